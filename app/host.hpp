@@ -1,0 +1,55 @@
+// The launcher's host: owns the engine's services and the globals for one
+// run, wires the script runner and the stub scenes. The launcher's main makes
+// one; tests make as many as they like, each with its own roots and clock.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/loop.hpp"
+#include "engine/scene.hpp"
+#include "engine/settings.hpp"
+#include "engine/storage.hpp"
+#include "engine/transition.hpp"
+#include "game/globals.hpp"
+#include "plugin/deploy.hpp"
+
+namespace app {
+
+struct HostOptions {
+  engine::StorageRoots roots;
+  engine::Settings settings;
+  std::shared_ptr<engine::TimeSource> time;  // system time when unset
+};
+
+class Host {
+ public:
+  explicit Host(HostOptions options);
+  ~Host();
+
+  engine::Loop& loop() { return *loop_; }
+  engine::Storage& storage() { return *storage_; }
+  engine::SceneManager& scenes() { return *scenes_; }
+  engine::Transitions& transitions() { return *transitions_; }
+  const engine::Settings& settings() const { return settings_; }
+  Globals& globals() { return G_; }
+  game::Deploy& deploy() { return *deploy_; }
+  engine::Group& stage() { return *stage_; }
+
+  // Debug mode: scripts run from "DebugDocs/" of the app's resources.
+  void useDebugDocs();
+  // Loads the scene router from the code package's modules folder.
+  void loadSceneRouter();
+
+ private:
+  engine::Settings settings_;
+  std::unique_ptr<engine::Loop> loop_;
+  std::unique_ptr<engine::Storage> storage_;
+  std::unique_ptr<engine::Transitions> transitions_;
+  std::shared_ptr<engine::Group> stage_;
+  std::unique_ptr<engine::SceneManager> scenes_;
+  Globals G_;
+  std::shared_ptr<game::Deploy> deploy_;
+};
+
+}  // namespace app

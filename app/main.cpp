@@ -1,0 +1,105 @@
+// The launcher. Reads the settings file and the display configuration, makes
+// the host (engine services, globals, script runner, stub scenes) and starts
+// the app. Until the downloaded bootstrap takes over start-up, it runs in the
+// debug mode: modules and screens from "DebugDocs/" in the app's resources.
+//
+//   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "engine/log.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "host.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Args {
+  fs::path settings;
+  fs::path resources;
+  fs::path data;
+  long runForMs = -1;
+};
+
+bool parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    std::string k = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::cerr << "launcher: " << k << " needs " << what << "\n";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (k == "--settings") {
+      const char* v = value("a file");
+      if (!v) return false;
+      a.settings = v;
+    } else if (k == "--resources") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      a.resources = v;
+    } else if (k == "--data") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      a.data = v;
+    } else if (k == "--run-for-ms") {
+      const char* v = value("a number");
+      if (!v) return false;
+      a.runForMs = std::strtol(v, nullptr, 10);
+    } else {
+      std::cerr << "launcher: unknown option " << k << "\n"
+                << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (!parse(argc, argv, args)) return 2;
+
+  engine::Settings settings;
+  if (!args.settings.empty()) {
+    std::string error;
+    auto loaded = engine::Settings::load(args.settings, &error);
+    if (!loaded) {
+      std::cerr << "launcher: " << error << "\n";
+      return 2;
+    }
+    settings = std::move(*loaded);
+  }
+  fs::path resources = args.resources.empty()
+                           ? fs::path(settings.getString("app.resources", LAUNCHER_RESOURCES_DIR))
+                           : args.resources;
+  app::HostOptions options;
+  options.roots = args.data.empty() ? engine::StorageRoots::forUser("showgame", resources)
+                                    : engine::StorageRoots{resources, args.data / "Documents", args.data / "tmp"};
+  options.settings = settings;
+
+  try {
+    app::Host host(std::move(options));
+    host.useDebugDocs();
+    auto& loop = host.loop();
+    if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
+    loop.post([&host] {
+      host.loadSceneRouter();
+      engine::SceneOptions first;
+      first.effect = "fromBottom";
+      first.time = 400;
+      host.globals().SceneRouter->gotoScene("scenes/newMainMenu", first);
+    });
+    loop.run();
+  } catch (const std::exception& e) {
+    std::cerr << "launcher: uncaught script error: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,151 @@
+// The script runner.
+#include "deploy.hpp"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "engine/log.hpp"
+#include "scramble.hpp"
+
+namespace game {
+
+Deploy::Deploy(Globals& G, engine::Storage& storage, bool isSimulator)
+    : G_(G), storage_(storage), isSimulator_(isSimulator) {}
+
+Deploy::Image Deploy::compile(const std::string& bytes, const std::string& path) {
+  using K = ScriptError::Kind;
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
+    throw ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: not a shared object");
+  std::string label = "script-" + std::to_string(++memfdCount_);
+  int fd = ::memfd_create(label.c_str(), MFD_CLOEXEC);
+  if (fd < 0)
+    throw ScriptError(K::DoesNotCompile, path,
+                      "runScript: " + path + " does not compile: " + std::strerror(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      throw ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: short write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // The descriptor stays open: debuggers and sanitizers resolve the image's
+  // symbols through it, and the image is never unloaded anyway.
+  std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  void* handle = ::dlopen(procPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* err = ::dlerror();
+    ::close(fd);
+    throw ScriptError(K::DoesNotCompile, path,
+                      "runScript: " + path + " does not compile: " + (err ? err : "dlopen failed"));
+  }
+  auto abiFn = reinterpret_cast<ScriptAbiFn>(::dlsym(handle, kScriptAbiSymbol));
+  if (!abiFn)
+    throw ScriptError(K::DoesNotCompile, path,
+                      "runScript: " + path + " does not compile: no " + kScriptAbiSymbol + " entry point");
+  const ScriptAbi* abi = abiFn();
+  if (!abi || abi->version != SCRIPT_ABI_VERSION || abi->globalsSize != sizeof(Globals) ||
+      abi->objectSize != sizeof(engine::Object)) {
+    std::string got = abi ? std::to_string(abi->version) : "none";
+    throw ScriptError(K::DoesNotCompile, path,
+                      "runScript: " + path + " does not compile: built for script ABI " + got +
+                          ", this app has " + std::to_string(SCRIPT_ABI_VERSION) +
+                          (abi && abi->version == SCRIPT_ABI_VERSION ? " (layout sizes differ)" : ""));
+  }
+  auto mainFn = reinterpret_cast<ScriptMainFn>(::dlsym(handle, kScriptMainSymbol));
+  if (!mainFn)
+    throw ScriptError(K::DoesNotCompile, path,
+                      "runScript: " + path + " does not compile: no " + kScriptMainSymbol + " entry point");
+  Image image{handle, mainFn};
+  images_.push_back(image);
+  return image;
+}
+
+std::shared_ptr<engine::Object> Deploy::run(const Image& image, const std::string& path) {
+  std::shared_ptr<engine::Object> out;
+  try {
+    image.main(G_, &out);
+  } catch (const ScriptError&) {
+    throw;  // a script it ran failed: that error is the precise one
+  } catch (const std::exception& e) {
+    throw ScriptError(ScriptError::Kind::Runtime, path, "runScript: " + path + ": " + e.what());
+  } catch (...) {
+    throw ScriptError(ScriptError::Kind::Runtime, path, "runScript: " + path + ": unknown error");
+  }
+  return out;
+}
+
+std::shared_ptr<engine::Object> Deploy::runScript(const std::string& path, engine::BaseDir dir,
+                                                  const std::optional<std::string>& simulatorPath,
+                                                  const std::optional<ScrambleKey>& key) {
+  using K = ScriptError::Kind;
+  const bool fromSimulator = simulatorPath && isSimulator_;
+  const engine::BaseDir fileDir = fromSimulator ? engine::BaseDir::Resource : dir;
+  const std::string& filePath = fromSimulator ? *simulatorPath : path;
+
+  auto full = storage_.pathFor(fileDir, filePath);
+  if (!full)
+    throw ScriptError(K::CannotOpen, filePath, "runScript: cannot open " + filePath + ": path leaves its folder");
+  int fd = ::open(full->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw ScriptError(K::CannotOpen, filePath,
+                      "runScript: cannot open " + filePath + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ScriptError(K::CannotOpen, filePath, "runScript: cannot open " + filePath + ": not a file");
+  }
+  FileKey fileKey{st.st_dev, st.st_ino, st.st_size,
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  const bool unscrambleIt = key && !fromSimulator;
+  if (!unscrambleIt && !fromSimulator) {
+    if (auto it = cache_.find(fileKey); it != cache_.end()) {
+      ::close(fd);
+      return run(it->second, filePath);
+    }
+  }
+  std::string text;
+  text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
+
+  Image image = compile(unscrambleIt ? unscramble(text, *key) : text, filePath);
+  if (!unscrambleIt && !fromSimulator) cache_[fileKey] = image;
+  auto result = run(image, filePath);
+
+  if (fromSimulator && key) {
+    std::random_device rd;
+    std::mt19937 rng(rd());
+    std::uniform_int_distribution<int> printable(32, 126);
+    storage_.write(dir, path, scramble(text, *key, [&] { return static_cast<char>(printable(rng)); }));
+  }
+  return result;
+}
+
+std::shared_ptr<engine::Object> Deploy::runCode(const std::string& text, const std::optional<ScrambleKey>& key) {
+  Image image = compile(key ? unscramble(text, *key) : text, "(code)");
+  return run(image, "(code)");
+}
+
+void Deploy::printEncryptedCode(const std::string& text, const ScrambleKey& key) {
+  std::random_device rd;
+  std::mt19937 rng(rd());
+  std::uniform_int_distribution<int> printable(32, 126);
+  engine::log(scramble(text, key, [&] { return static_cast<char>(printable(rng)); }));
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+// The script runner `deploy`: loads a script file from a base folder, runs
+// its entry point and hands back the result. Scripts are native modules; a
+// file is loaded from a private in-memory copy, so a changed file at the same
+// path always brings its new code, while an unchanged file (same device,
+// inode, size and modification time) reuses the image already loaded. No
+// image is ever unloaded: objects made by it may still be alive.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/deploy.hpp"
+#include "game/globals.hpp"
+#include "game/script.hpp"
+
+namespace game {
+
+class Deploy final : public DeployApi {
+ public:
+  Deploy(Globals& G, engine::Storage& storage, bool isSimulator);
+
+  std::shared_ptr<engine::Object> runScript(const std::string& path, engine::BaseDir dir,
+                                            const std::optional<std::string>& simulatorPath = {},
+                                            const std::optional<ScrambleKey>& key = {}) override;
+  std::shared_ptr<engine::Object> runCode(const std::string& text,
+                                          const std::optional<ScrambleKey>& key = {}) override;
+  void printEncryptedCode(const std::string& text, const ScrambleKey& key) override;
+
+  std::size_t loadedImageCount() const { return images_.size(); }
+
+ private:
+  struct Image {
+    void* handle = nullptr;
+    ScriptMainFn main = nullptr;
+  };
+  using FileKey = std::tuple<dev_t, ino_t, off_t, std::int64_t>;
+
+  Image compile(const std::string& bytes, const std::string& path);
+  std::shared_ptr<engine::Object> run(const Image& image, const std::string& path);
+
+  Globals& G_;
+  engine::Storage& storage_;
+  bool isSimulator_;
+  std::map<FileKey, Image> cache_;
+  std::vector<Image> images_;
+  int memfdCount_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,133 @@
+// The process-wide globals that the launcher, the bootstrap, the modules and
+// the screens share: one plain struct of named fields, handed to every script
+// run. Field names are the system's own. The engine's services are reached
+// through `svc`; each is a separate object with a narrow interface.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/loop.hpp"
+#include "engine/scene.hpp"
+#include "engine/settings.hpp"
+#include "engine/storage.hpp"
+#include "engine/transition.hpp"
+
+namespace game {
+class DeployApi;
+class SceneRouterApi;
+class StringTable;
+class UserHandlerApi;
+class SoundsApi;
+class VisualHelperApi;
+class GameManagerApi;
+class EventsManagerApi;
+}  // namespace game
+
+// The scripts' file extension.
+inline constexpr const char* SCRIPT_EXT = ".so";
+
+// The engine's services as the app's code reaches them. Later services are
+// added here (and the script ABI version bumped).
+struct Services {
+  engine::Loop* loop = nullptr;
+  engine::Storage* storage = nullptr;
+  const engine::Settings* settings = nullptr;
+  engine::Transitions* transitions = nullptr;
+  engine::SceneManager* scenes = nullptr;
+  bool isSimulator = false;
+};
+
+// A friend in the user record.
+struct FriendInfo {
+  std::string id;
+  std::string name;
+};
+
+// The legacy user record (`USER_INFO` global).
+struct LegacyUserInfo {
+  std::string fbID, full_name, email, phone;
+  std::vector<FriendInfo> friends;
+};
+
+// The running score: a number at start, the decimal text of the total after
+// any addition; every reader takes either form.
+using ScoreValue = std::variant<double, std::string>;
+double scoreNumber(const ScoreValue& v);
+
+struct Globals {
+  Services svc;
+
+  // Set by the launcher.
+  std::string APP_VERSION = "v1.0";
+  bool IS_DEBUG = false;
+  bool IS_QA = false;
+  nlohmann::json LAUNCH_PARAMS;  // null when cleared
+  std::shared_ptr<engine::Object> SPLASH_GROUP_and_TRANS;
+
+  // Set when the bootstrap is loaded.
+  std::string REGION;
+  bool TURN_ADS_OFF = true;
+  std::string CODE_VERSION = "v0.2";
+  std::string RESOURCES_VERSION = "v0.2";
+  std::string hostName;
+  std::string TERMS_and_CONDITIONS_Link;
+  std::optional<std::string> PP_Link;
+  double TIME_ZONE_CORRECTION = 0;
+  std::string DEFAULT_REGION = "IL";
+  std::vector<std::vector<std::string>> Regions;
+  std::shared_ptr<game::DeployApi> deploy;
+  engine::BaseDir ROOT_DIR = engine::BaseDir::Documents;
+  std::string ROOT_PATH;
+
+  // Set by the module start.
+  bool IS_APP_FIRST_RUN = false;
+  std::shared_ptr<engine::Object> LIFECYCLE_and_BACK;
+  std::shared_ptr<game::StringTable> STRINGS;
+  std::shared_ptr<game::UserHandlerApi> USER;
+  std::shared_ptr<game::SoundsApi> SOUNDS;
+  double _CX = 540, _CY = 960;
+  double _Actual_W = 1080, _Actual_H = 1920;
+  double _Actual_Left = 0, _Actual_Right = 1080, _Actual_Top = 0, _Actual_Bottom = 1920;
+  std::function<double(double)> SIZE = [](double x) { return x; };
+  std::function<double(double)> SIZE_H = [](double x) { return x * 1080.0 / 1920.0; };
+  std::shared_ptr<game::VisualHelperApi> VISUAL_HELPER;
+  std::shared_ptr<engine::Object> analytics;
+  bool isGuest = true;
+  LegacyUserInfo USER_INFO;
+  std::function<void(const std::string& message, const nlohmann::json& additionalData, bool isActive)>
+      ONE_SIGNAL_LISTENER;
+  std::function<void(const std::string& playerId, const std::string& pushToken)> IdsAvailable;
+  int APP_STATE_MENU = 0;
+  int APP_STATE_GAME = 1;
+  int appState = 0;
+  ScoreValue userMainScore = 0.0;
+  std::string EVENTS_FILE_NAME = "events.xml";
+  int EVENT_TYPE_NONE = 0;
+  int EVENT_TYPE_QUESTION = 1;
+  int EVENT_TYPE_QUESTION_RESULTS = 2;
+  int EVENT_TYPE_SURVEY = 3;
+  int EVENT_TYPE_SURVEY_RESULTS = 4;
+  int EVENT_TYPE_TEXT = 5;
+  int EVENT_TYPE_PICTURE = 6;
+  int EVENT_TYPE_VIDEO = 7;
+  int EVENT_TYPE_CHECK_XML_VERSION = 8;
+  int EVENT_XML_RECENTLY_LOADED_TIME = 10;
+  std::shared_ptr<game::GameManagerApi> gameManager;
+  std::shared_ptr<game::EventsManagerApi> eventsManager;
+
+  // Set by the first scene.
+  std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // Shared by every game-server client instance.
+  bool isGuest_AlertShown = false;
+};

@@ -1,0 +1,102 @@
+// The scene router: gives each screen path one of the launcher's thirty stub
+// scenes the first time it is routed to, and passes every screen change,
+// overlay and look-up on to the scene manager under the stub's name.
+//
+// A stub reads NEXT_SCENE_NAME when the manager loads it, so the assignment
+// and the load happen within one routing call. When the pool runs dry, a stub
+// that removeScene retired (its scene gone from the manager) is used again;
+// only when none is left does routing fail.
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+#include "game/globals.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "game/script.hpp"
+
+namespace {
+
+constexpr int kStubCount = 30;
+
+class SceneRouter final : public game::SceneRouterApi {
+ public:
+  explicit SceneRouter(Globals& G) : G_(G) {
+    for (int i = 1; i <= kStubCount; ++i) REAL_SCENES.push_back("scene" + std::to_string(i));
+  }
+
+  std::optional<std::string> Next_Scene_Handler(const std::string& path) override {
+    if (auto it = SCENES.find(path); it != SCENES.end()) return it->second;
+    std::string stub;
+    if (!REAL_SCENES.empty()) {
+      stub = REAL_SCENES.front();
+      REAL_SCENES.pop_front();
+    } else if (!retired_.empty()) {
+      stub = retired_.front();
+      retired_.pop_front();
+    } else {
+      return std::nullopt;
+    }
+    SCENES[path] = stub;
+    NEXT_SCENE_NAME = path;
+    return stub;
+  }
+
+  void gotoScene(const std::string& path, engine::SceneOptions options) override {
+    G_.svc.scenes->gotoScene(engineName(assign(path)), std::move(options));
+  }
+
+  void showOverlay(const std::string& path, engine::SceneOptions options) override {
+    G_.svc.scenes->showOverlay(engineName(assign(path)), std::move(options));
+  }
+
+  void hideOverlay(bool recycleOnly, const std::string& effect, std::int64_t time) override {
+    G_.svc.scenes->hideOverlay(recycleOnly, effect, time);
+  }
+
+  std::shared_ptr<engine::Scene> getScene(const std::string& path) override {
+    std::string name = engineName(assign(path));
+    auto* scenes = G_.svc.scenes;
+    if (!scenes->getScene(name)) scenes->loadScene(name, true);
+    return scenes->getScene(name);
+  }
+
+  std::optional<std::string> getSceneName(const std::string& kind) override {
+    auto name = G_.svc.scenes->getSceneName(kind);
+    if (!name) return std::nullopt;
+    for (const auto& [path, stub] : SCENES)
+      if (engineName(stub) == *name) return path;
+    return std::nullopt;
+  }
+
+  void removeScene(const std::string& path) override {
+    auto it = SCENES.find(path);
+    if (it == SCENES.end()) return;
+    std::string stub = it->second;
+    G_.svc.scenes->removeScene(engineName(stub));
+    if (G_.svc.scenes->getScene(engineName(stub))) return;  // still on screen: kept
+    SCENES.erase(it);
+    retired_.push_back(stub);
+  }
+
+  std::deque<std::string> REAL_SCENES;
+  std::map<std::string, std::string> SCENES;
+
+ private:
+  static std::string engineName(const std::string& stub) { return "scenes." + stub; }
+
+  std::string assign(const std::string& path) {
+    auto stub = Next_Scene_Handler(path);
+    if (!stub)
+      throw std::runtime_error("SceneRouter: no free scene left for \"" + path + "\" (all " +
+                               std::to_string(kStubCount) + " are in use)");
+    return *stub;
+  }
+
+  Globals& G_;
+  // Stubs whose scene removeScene dropped; used again only once the pool is empty.
+  std::deque<std::string> retired_;
+};
+
+}  // namespace
+
+SCRIPT_MAIN(G) { return std::make_shared<SceneRouter>(G); }

@@ -1,0 +1,4 @@
+add_gtest(package_router_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/modules/scene_router_test.cpp
+  LIBS app_host)
+add_dependencies(package_router_tests fixtures)
