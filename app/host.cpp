@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "config.hpp"
+#include "engine/log.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "scenes/stubs.hpp"
 
@@ -13,14 +14,23 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
-  stage_ = engine::newGroup();
-  scenes_ = std::make_unique<engine::SceneManager>(*loop_, *transitions_, stage_, config::kContentWidth,
+  display_ = std::make_unique<engine::Display>(*loop_, *storage_, config::kContentWidth, config::kContentHeight);
+  engine::RendererOptions screen;
+  screen.width = static_cast<int>(settings_.getInt("display.windowWidth", screen.width));
+  screen.height = static_cast<int>(settings_.getInt("display.windowHeight", screen.height));
+  screen.fps = config::kFps;
+  display_->setWindowSize(screen.width, screen.height);
+  ui_ = std::make_unique<engine::NativeUi>(*loop_, *display_, *transitions_);
+  makeRenderer(options.renderer, screen);
+  scenes_ = std::make_unique<engine::SceneManager>(*loop_, *transitions_, display_->stage(), config::kContentWidth,
                                                    config::kContentHeight);
   G_.svc.loop = loop_.get();
   G_.svc.storage = storage_.get();
   G_.svc.settings = &settings_;
   G_.svc.transitions = transitions_.get();
   G_.svc.scenes = scenes_.get();
+  G_.svc.display = display_.get();
+  G_.svc.ui = ui_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -32,7 +42,27 @@ Host::~Host() {
   // them before the services go.
   G_ = Globals{};
   scenes_.reset();
+  renderer_.reset();
+  ui_.reset();
+  display_.reset();
   transitions_.reset();
+}
+
+void Host::makeRenderer(std::optional<engine::RendererKind> kind, const engine::RendererOptions& screen) {
+  if (!kind) {
+    std::string name = settings_.getString("display.renderer", "headless");
+    kind = engine::parseRendererKind(name);
+    if (!kind) {
+      engine::log("host: unknown renderer \"" + name + "\" in display.renderer, headless instead");
+      kind = engine::RendererKind::Headless;
+    }
+  }
+  std::string error;
+  renderer_ = engine::makeRenderer(*kind, *loop_, *display_, ui_.get(), screen, &error);
+  if (!renderer_) {
+    engine::log("host: " + error + "; headless instead");
+    renderer_ = engine::makeRenderer(engine::RendererKind::Headless, *loop_, *display_, ui_.get(), screen);
+  }
 }
 
 void Host::useDebugDocs() {

@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "engine/display.hpp"
 #include "engine/loop.hpp"
+#include "engine/render.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
 #include "engine/storage.hpp"
 #include "engine/transition.hpp"
+#include "engine/ui.hpp"
 #include "game/globals.hpp"
 #include "plugin/deploy.hpp"
 
@@ -20,6 +24,10 @@ struct HostOptions {
   engine::StorageRoots roots;
   engine::Settings settings;
   std::shared_ptr<engine::TimeSource> time;  // system time when unset
+  // Unset: the setting "display.renderer" ("window", "offscreen",
+  // "headless"), else headless. A renderer that cannot start falls back to
+  // headless, logged.
+  std::optional<engine::RendererKind> renderer;
 };
 
 class Host {
@@ -31,10 +39,13 @@ class Host {
   engine::Storage& storage() { return *storage_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
+  engine::Display& display() { return *display_; }
+  engine::NativeUi& ui() { return *ui_; }
+  engine::Renderer& renderer() { return *renderer_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
-  engine::Group& stage() { return *stage_; }
+  engine::Group& stage() { return *display_->stage(); }
 
   // Debug mode: scripts run from "DebugDocs/" of the app's resources.
   void useDebugDocs();
@@ -42,11 +53,15 @@ class Host {
   void loadSceneRouter();
 
  private:
+  void makeRenderer(std::optional<engine::RendererKind> kind, const engine::RendererOptions& screen);
+
   engine::Settings settings_;
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
   std::unique_ptr<engine::Transitions> transitions_;
-  std::shared_ptr<engine::Group> stage_;
+  std::unique_ptr<engine::Display> display_;
+  std::unique_ptr<engine::NativeUi> ui_;
+  std::unique_ptr<engine::Renderer> renderer_;
   std::unique_ptr<engine::SceneManager> scenes_;
   Globals G_;
   std::shared_ptr<game::Deploy> deploy_;

@@ -3,7 +3,14 @@
 // the app. Until the downloaded bootstrap takes over start-up, it runs in the
 // debug mode: modules and screens from "DebugDocs/" in the app's resources.
 //
+// The renderer: --renderer, else the setting "display.renderer", else a
+// window when a display is there and an offscreen surface otherwise. With
+// --screenshots DIR (offscreen: by default "screenshots" in the temporary
+// folder) every screen shown is written there as a PNG.
+//
 //   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
+//            [--renderer window|offscreen|headless] [--screenshots DIR]
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +18,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "engine/render.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "host.hpp"
 
@@ -23,6 +31,8 @@ struct Args {
   fs::path resources;
   fs::path data;
   long runForMs = -1;
+  std::string renderer;
+  fs::path screenshots;
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -51,9 +61,18 @@ bool parse(int argc, char** argv, Args& a) {
       const char* v = value("a number");
       if (!v) return false;
       a.runForMs = std::strtol(v, nullptr, 10);
+    } else if (k == "--renderer") {
+      const char* v = value("window, offscreen or headless");
+      if (!v) return false;
+      a.renderer = v;
+    } else if (k == "--screenshots") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      a.screenshots = v;
     } else {
       std::cerr << "launcher: unknown option " << k << "\n"
-                << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n";
+                << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n"
+                << "                [--renderer window|offscreen|headless] [--screenshots DIR]\n";
       return false;
     }
   }
@@ -84,10 +103,41 @@ int main(int argc, char** argv) {
                                     : engine::StorageRoots{resources, args.data / "Documents", args.data / "tmp"};
   options.settings = settings;
 
+  std::string rendererName = !args.renderer.empty() ? args.renderer : settings.getString("display.renderer");
+  if (!rendererName.empty()) {
+    options.renderer = engine::parseRendererKind(rendererName);
+    if (!options.renderer) {
+      std::cerr << "launcher: unknown renderer " << rendererName << " (window, offscreen or headless)\n";
+      return 2;
+    }
+  } else {
+    options.renderer = engine::windowAvailable() ? engine::RendererKind::Window : engine::RendererKind::Offscreen;
+  }
+  fs::path screenshots = args.screenshots;
+  if (screenshots.empty() && options.renderer == engine::RendererKind::Offscreen)
+    screenshots = options.roots.temporary / "screenshots";
+
   try {
     app::Host host(std::move(options));
     host.useDebugDocs();
     auto& loop = host.loop();
+    engine::log(std::string("launcher: renderer ") + engine::rendererKindName(host.renderer().kind()));
+    if (!screenshots.empty()) {
+      engine::log("launcher: screenshots in " + screenshots.string());
+      host.scenes().setShownListener([&host, screenshots, n = 0](const std::string& scene) mutable {
+        // Named after the screen path where the router knows it.
+        std::string name = scene;
+        auto& G = host.globals();
+        bool overlay = host.scenes().getSceneName("overlay") == scene;
+        if (G.SceneRouter)
+          if (auto path = G.SceneRouter->getSceneName(overlay ? "overlay" : "current")) name = *path;
+        for (char& c : name)
+          if (c == '/') c = '_';
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%03d-", ++n);
+        host.renderer().saveScreenshot(screenshots / (prefix + name + ".png"));
+      });
+    }
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
     loop.post([&host] {
       host.loadSceneRouter();

@@ -124,6 +124,8 @@ class SceneManager {
   std::map<std::string, Entry> scenes_;
   std::string current_, previous_, overlay_;
   bool overlayModal_ = false;
+  // Under a modal overlay: takes every touch that the overlay does not.
+  std::shared_ptr<Rect> modalBlocker_;
   int changing_ = 0;
   std::function<void(const std::string&)> shownListener_;
 };

@@ -203,6 +203,15 @@ void SceneManager::showOverlay(const std::string& name, SceneOptions options) {
   ensureView(*scene, options.params, *overlayLayer_);
   overlay_ = name;
   overlayModal_ = options.isModal;
+  if (overlayModal_) {
+    // Far beyond any window: the scenes below get no touch while it stands.
+    modalBlocker_ = newRect(nullptr, width_ / 2, height_ / 2, width_ * 100, height_ * 100);
+    modalBlocker_->fill.a = 0;
+    modalBlocker_->isHitTestable = true;
+    modalBlocker_->touchListener = [](TouchEvent&) { return true; };
+    modalBlocker_->tapListener = [](TapEvent&) { return true; };
+    overlayLayer_->insert(0, modalBlocker_);
+  }
   SceneEvent will{Phase::Will, options.params, name};
   scene->show(will);
   Params params = options.params;
@@ -221,6 +230,10 @@ void SceneManager::hideOverlay(bool recycleOnly, const std::string& effect, std:
   std::string name = overlay_;
   overlay_.clear();
   overlayModal_ = false;
+  if (modalBlocker_) {
+    modalBlocker_->removeSelf();
+    modalBlocker_.reset();
+  }
   if (it == scenes_.end() || !it->second.scene) return;
   auto scene = it->second.scene;
   scene->shown_ = false;

@@ -16,11 +16,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
 #include "engine/storage.hpp"
 #include "engine/transition.hpp"
+#include "engine/ui.hpp"
+#include "engine/widget.hpp"
 
 namespace game {
 class DeployApi;
@@ -44,6 +47,8 @@ struct Services {
   const engine::Settings* settings = nullptr;
   engine::Transitions* transitions = nullptr;
   engine::SceneManager* scenes = nullptr;
+  engine::Display* display = nullptr;  // the display tree, pictures, touch, metrics
+  engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   bool isSimulator = false;
 };
 

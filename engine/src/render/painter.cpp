@@ -1,0 +1,354 @@
+// The SDL painter of the display tree (see painter.hpp).
+#include "painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "../display/text_backend.hpp"
+
+namespace engine::detail {
+
+namespace {
+
+// Textures unused for this many frames are dropped.
+constexpr std::uint64_t kKeepFrames = 120;
+
+Uint8 byte(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+
+SDL_Vertex vertex(Point p, const Color& c, double alpha, float u = 0, float v = 0) {
+  return SDL_Vertex{{static_cast<float>(p.x), static_cast<float>(p.y)},
+                    {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)},
+                    {u, v}};
+}
+
+bool axisAligned(const Affine& m) { return m.b == 0 && m.c == 0; }
+
+double pixelScale(const Affine& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+Bounds grown(const Bounds& b, double by) {
+  Bounds out = b;
+  out.xMin -= by;
+  out.yMin -= by;
+  out.xMax += by;
+  out.yMax += by;
+  return out;
+}
+
+std::string number(double v) { return std::to_string(std::lround(v * 1000)); }
+
+}  // namespace
+
+Painter::~Painter() {
+  for (auto* cache : {&texts_, &masked_})
+    for (auto& [k, e] : *cache)
+      if (e.tex) SDL_DestroyTexture(e.tex);
+  for (auto& [k, e] : pixmaps_)
+    if (e.tex) SDL_DestroyTexture(e.tex);
+}
+
+void Painter::paint(Display& display) {
+  ++frame_;
+  SDL_RenderSetClipRect(r_, nullptr);
+  clip_.reset();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r_, &w, &h);
+  viewport_ = {0, 0, w, h};
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+  SDL_RenderClear(r_);
+  const auto& a = display.visibleArea();
+  // Canvas units -> window pixels; the window may differ from the size the
+  // display was told (a resize not yet seen): scale to what is there.
+  double sx = a.scale * w / std::max(1, a.pixelWidth), sy = a.scale * h / std::max(1, a.pixelHeight);
+  Affine toPixels{sx, 0, 0, sy, -a.left * sx, -a.top * sy};
+  draw(display.root(), toPixels, 1);
+  evict();
+}
+
+bool Painter::culled(const Affine& m, const Bounds& local, double margin) const {
+  if (local.empty) return true;
+  Bounds pb = m.apply(grown(local, margin));
+  SDL_Rect area = clip_ ? *clip_ : viewport_;
+  return pb.xMax < area.x || pb.yMax < area.y || pb.xMin > area.x + area.w || pb.yMin > area.y + area.h;
+}
+
+void Painter::draw(const DisplayObject& o, const Affine& parent, double alpha) {
+  if (!o.isVisible) return;
+  double a = alpha * o.alpha;
+  if (a <= 0) return;
+  Affine m = parent * o.localTransform();
+  switch (o.drawKind()) {
+    case DrawKind::Group: {
+      const auto& g = static_cast<const Group&>(o);
+      std::optional<SDL_Rect> saved = clip_;
+      if (!g.clip().empty) {
+        Bounds pb = m.apply(g.clip());
+        SDL_Rect c{static_cast<int>(std::floor(pb.xMin)), static_cast<int>(std::floor(pb.yMin)), 0, 0};
+        c.w = static_cast<int>(std::ceil(pb.xMax)) - c.x;
+        c.h = static_cast<int>(std::ceil(pb.yMax)) - c.y;
+        SDL_Rect outer = clip_ ? *clip_ : viewport_, inside;
+        if (!SDL_IntersectRect(&c, &outer, &inside)) return;
+        clip_ = inside;
+        SDL_RenderSetClipRect(r_, &*clip_);
+      }
+      for (const auto& child : g.children()) draw(*child, m, a);
+      if (!g.clip().empty) {
+        clip_ = saved;
+        SDL_RenderSetClipRect(r_, clip_ ? &*clip_ : nullptr);
+      }
+      return;
+    }
+    case DrawKind::Rect: return drawRect(static_cast<const Rect&>(o), m, a);
+    case DrawKind::Circle: return drawCircle(static_cast<const Circle&>(o), m, a);
+    case DrawKind::Line: return drawLine(static_cast<const Line&>(o), m, a);
+    case DrawKind::Image: return drawImage(static_cast<const Image&>(o), m, a);
+    case DrawKind::Text: return drawText(static_cast<const Text&>(o), m, a);
+    case DrawKind::None: return;
+  }
+}
+
+void Painter::fillTriangles(const SDL_Vertex* v, int nv, const int* idx, int ni, SDL_Texture* tex) {
+  SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
+}
+
+void Painter::fillQuad(const Affine& m, const Bounds& b, const Color& c, double alpha) {
+  if (b.empty || c.a * alpha <= 0) return;
+  if (axisAligned(m)) {
+    Bounds pb = m.apply(b);
+    SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
+                  static_cast<float>(pb.height())};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+    SDL_RenderFillRectF(r_, &dst);
+    return;
+  }
+  SDL_Vertex v[4] = {vertex(m.apply(Point{b.xMin, b.yMin}), c, alpha), vertex(m.apply(Point{b.xMax, b.yMin}), c, alpha),
+                     vertex(m.apply(Point{b.xMax, b.yMax}), c, alpha), vertex(m.apply(Point{b.xMin, b.yMax}), c, alpha)};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  fillTriangles(v, 4, idx, 6);
+}
+
+void Painter::drawRect(const Rect& r, const Affine& m, double alpha) {
+  Bounds b = r.localBounds();
+  double sw = r.strokeWidth > 0 && r.stroke.a > 0 ? r.strokeWidth : 0;
+  if (culled(m, b, sw / 2)) return;
+  fillQuad(m, b, r.fill, alpha);
+  if (sw <= 0) return;
+  // A stroke centred on the edge: four bands around the box.
+  Bounds out = grown(b, sw / 2), in = grown(b, -sw / 2);
+  if (in.xMin >= in.xMax || in.yMin >= in.yMax) {
+    fillQuad(m, out, r.stroke, alpha);
+    return;
+  }
+  auto band = [&](double x0, double y0, double x1, double y1) {
+    Bounds q;
+    q.add(Point{x0, y0});
+    q.add(Point{x1, y1});
+    fillQuad(m, q, r.stroke, alpha);
+  };
+  band(out.xMin, out.yMin, out.xMax, in.yMin);
+  band(out.xMin, in.yMax, out.xMax, out.yMax);
+  band(out.xMin, in.yMin, in.xMin, in.yMax);
+  band(in.xMax, in.yMin, out.xMax, in.yMax);
+}
+
+void Painter::drawCircle(const Circle& c, const Affine& m, double alpha) {
+  Bounds b = c.localBounds();
+  double sw = c.strokeWidth > 0 && c.stroke.a > 0 ? c.strokeWidth : 0;
+  if (c.radius <= 0 || culled(m, b, sw / 2)) return;
+  Point centre{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+  int n = std::clamp(static_cast<int>((c.radius + sw) * pixelScale(m) / 2), 16, 128);
+  auto ring = [&](double radius, int i) {
+    double t = 2 * M_PI * i / n;
+    return m.apply(Point{centre.x + radius * std::cos(t), centre.y + radius * std::sin(t)});
+  };
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  if (c.fill.a * alpha > 0) {
+    v.push_back(vertex(m.apply(centre), c.fill, alpha));
+    for (int i = 0; i < n; ++i) v.push_back(vertex(ring(c.radius, i), c.fill, alpha));
+    for (int i = 0; i < n; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+    fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  }
+  if (sw <= 0) return;
+  v.clear();
+  idx.clear();
+  double inner = std::max(0.0, c.radius - sw / 2), outer = c.radius + sw / 2;
+  for (int i = 0; i < n; ++i) {
+    v.push_back(vertex(ring(inner, i), c.stroke, alpha));
+    v.push_back(vertex(ring(outer, i), c.stroke, alpha));
+  }
+  for (int i = 0; i < n; ++i) {
+    int a0 = 2 * i, b0 = 2 * i + 1, a1 = 2 * ((i + 1) % n), b1 = a1 + 1;
+    idx.insert(idx.end(), {a0, b0, b1, a0, b1, a1});
+  }
+  fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void Painter::drawLine(const Line& l, const Affine& m, double alpha) {
+  if (l.points.size() < 2 || l.strokeWidth <= 0 || l.stroke.a * alpha <= 0) return;
+  if (culled(m, l.localBounds(), l.strokeWidth / 2)) return;
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  for (std::size_t i = 0; i + 1 < l.points.size(); ++i) {
+    Point p = l.points[i], q = l.points[i + 1];
+    double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+    if (len <= 0) continue;
+    double nx = -dy / len * l.strokeWidth / 2, ny = dx / len * l.strokeWidth / 2;
+    int base = static_cast<int>(v.size());
+    v.push_back(vertex(m.apply(Point{p.x + nx, p.y + ny}), l.stroke, alpha));
+    v.push_back(vertex(m.apply(Point{q.x + nx, q.y + ny}), l.stroke, alpha));
+    v.push_back(vertex(m.apply(Point{q.x - nx, q.y - ny}), l.stroke, alpha));
+    v.push_back(vertex(m.apply(Point{p.x - nx, p.y - ny}), l.stroke, alpha));
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  if (!v.empty()) fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba) {
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  return tex;
+}
+
+Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
+  auto& e = pixmaps_[p.id];
+  if (!e.tex) {
+    e.tex = upload(p.w, p.h, p.rgba.data());
+    e.w = p.w;
+    e.h = p.h;
+  }
+  e.used = frame_;
+  return e.tex ? &e : nullptr;
+}
+
+Painter::Entry* Painter::maskedTexture(const Image& img) {
+  const Pixmap& pic = *img.pixmap;
+  const Pixmap& mask = *img.mask->image;
+  std::string key = std::to_string(pic.id) + "/" + std::to_string(mask.id);
+  for (double v : {img.maskX, img.maskY, img.maskScaleX, img.maskScaleY, img.width, img.height, img.anchorX, img.anchorY})
+    key += "/" + number(v);
+  auto& e = masked_[key];
+  e.used = frame_;
+  if (e.tex) return &e;
+  // The mask, centred on the picture's centre; at least one pixel a local
+  // unit, so a small picture under a fine mask keeps the mask's edge.
+  Bounds b = img.localBounds();
+  const int ow = std::clamp(std::max(pic.w, static_cast<int>(std::ceil(b.width()))), 1, 2048);
+  const int oh = std::clamp(std::max(pic.h, static_cast<int>(std::ceil(b.height()))), 1, 2048);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(ow) * oh * 4);
+  double cx = (b.xMin + b.xMax) / 2 + img.maskX, cy = (b.yMin + b.yMax) / 2 + img.maskY;
+  double sx = img.maskScaleX == 0 ? 1 : img.maskScaleX, sy = img.maskScaleY == 0 ? 1 : img.maskScaleY;
+  for (int py = 0; py < oh; ++py) {
+    double ly = b.yMin + (py + 0.5) / oh * b.height();
+    double my = (ly - cy) / sy + mask.h / 2.0;
+    const std::size_t srcRow = static_cast<std::size_t>(py) * pic.h / oh;
+    for (int px = 0; px < ow; ++px) {
+      double lx = b.xMin + (px + 0.5) / ow * b.width();
+      double mx = (lx - cx) / sx + mask.w / 2.0;
+      double cover = 0;
+      if (mx >= 0 && my >= 0 && mx < mask.w && my < mask.h) {
+        const std::uint8_t* m = &mask.rgba[(static_cast<std::size_t>(my) * mask.w + static_cast<std::size_t>(mx)) * 4];
+        cover = (0.299 * m[0] + 0.587 * m[1] + 0.114 * m[2]) / 255.0 * (m[3] / 255.0);
+      }
+      const std::uint8_t* src = &pic.rgba[(srcRow * pic.w + static_cast<std::size_t>(px) * pic.w / ow) * 4];
+      std::uint8_t* dst = &out[(static_cast<std::size_t>(py) * ow + px) * 4];
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+      dst[3] = static_cast<std::uint8_t>(src[3] * cover + 0.5);
+    }
+  }
+  e.tex = upload(ow, oh, out.data());
+  e.w = ow;
+  e.h = oh;
+  return e.tex ? &e : nullptr;
+}
+
+void Painter::drawTexture(SDL_Texture* tex, const Affine& m, const Bounds& b, double alpha) {
+  if (!tex || b.empty) return;
+  if (axisAligned(m)) {
+    Bounds pb = m.apply(b);
+    SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
+                  static_cast<float>(pb.height())};
+    int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureAlphaMod(tex, byte(alpha));
+    if (flip)
+      SDL_RenderCopyExF(r_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else
+      SDL_RenderCopyF(r_, tex, nullptr, &dst);
+    return;
+  }
+  SDL_SetTextureAlphaMod(tex, 255);
+  const Color white{1, 1, 1, 1};
+  SDL_Vertex v[4] = {vertex(m.apply(Point{b.xMin, b.yMin}), white, alpha, 0, 0),
+                     vertex(m.apply(Point{b.xMax, b.yMin}), white, alpha, 1, 0),
+                     vertex(m.apply(Point{b.xMax, b.yMax}), white, alpha, 1, 1),
+                     vertex(m.apply(Point{b.xMin, b.yMax}), white, alpha, 0, 1)};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  fillTriangles(v, 4, idx, 6, tex);
+}
+
+void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
+  if (!img.pixmap) return;
+  Bounds b = img.localBounds();
+  if (culled(m, b, 0)) return;
+  Entry* e = img.mask && img.mask->image ? maskedTexture(img) : pixmapTexture(*img.pixmap);
+  if (e) drawTexture(e->tex, m, b, alpha);
+}
+
+void Painter::drawText(const Text& t, const Affine& m, double alpha) {
+  if (t.text.empty() || t.fill.a <= 0) return;
+  Bounds b = t.localBounds();
+  if (culled(m, b, 0)) return;
+  // Rasterised at the size it shows, in steps so that a scaling text does
+  // not make a texture every frame.
+  double scale = std::max(0.05, std::round(pixelScale(m) * 20) / 20);
+  std::string key = t.text + '\x1f' + t.font + '\x1f' + t.align;
+  for (double v : {t.fontSize, t.boxWidth, t.boxHeight, t.fill.r, t.fill.g, t.fill.b, scale}) key += '\x1f' + number(v);
+  auto& e = texts_[key];
+  if (!e.used) {
+    text::Style style{t.font, t.fontSize, t.align, t.boxWidth, t.boxHeight};
+    std::uint32_t rgba = (static_cast<std::uint32_t>(byte(t.fill.r)) << 24) |
+                         (static_cast<std::uint32_t>(byte(t.fill.g)) << 16) |
+                         (static_cast<std::uint32_t>(byte(t.fill.b)) << 8) | 0xFF;
+    text::Bitmap bmp = rasterText(t.text, style, rgba, scale);
+    bool blank = true;
+    for (std::size_t i = 3; i < bmp.rgba.size() && blank; i += 4) blank = bmp.rgba[i] == 0;
+    if (!blank) e.tex = upload(bmp.w, bmp.h, bmp.rgba.data());
+    e.w = bmp.w;
+    e.h = bmp.h;
+  }
+  e.used = frame_;
+  if (!e.tex) return;
+  // The bitmap covers the laid-out box from its top-left corner.
+  Bounds box;
+  box.add(Point{b.xMin, b.yMin});
+  box.add(Point{b.xMin + e.w / scale, b.yMin + e.h / scale});
+  SDL_SetTextureAlphaMod(e.tex, 255);
+  drawTexture(e.tex, m, box, alpha * t.fill.a);
+}
+
+void Painter::evict() {
+  if (frame_ % 30 != 0) return;
+  auto sweep = [this](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame_ - it->second.used > kKeepFrames) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  sweep(pixmaps_);
+  sweep(texts_);
+  sweep(masked_);
+}
+
+}  // namespace engine::detail
