@@ -79,8 +79,14 @@ void Image::hashInto(Hasher& h) const {
 
 void Text::measure() const {
   std::string key = text;
-  key += '\x1f' + font + '\x1f' + align;
-  for (double v : {fontSize, boxWidth, boxHeight}) key += '\x1f' + std::to_string(v);
+  for (const std::string* part : {&font, &align}) {
+    key += '\x1f';
+    key += *part;
+  }
+  for (double v : {fontSize, boxWidth, boxHeight}) {
+    key += '\x1f';
+    key += std::to_string(v);
+  }
   if (key == measuredKey_) return;
   text::Style style{font, fontSize, align, boxWidth, boxHeight};
   auto size = detail::measureText(text, style);

@@ -208,9 +208,12 @@ void Painter::drawLine(const Line& l, const Affine& m, double alpha) {
 
 SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba) {
   if (w <= 0 || h <= 0) return nullptr;
-  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  // ARGB8888 is what SDL's blitters and most GPUs take fastest.
+  std::vector<std::uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return nullptr;
-  SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
+  SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   return tex;
@@ -222,6 +225,8 @@ Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
     e.tex = upload(p.w, p.h, p.rgba.data());
     e.w = p.w;
     e.h = p.h;
+    e.opaque = true;
+    for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
   }
   e.used = frame_;
   return e.tex ? &e : nullptr;
@@ -232,7 +237,10 @@ Painter::Entry* Painter::maskedTexture(const Image& img) {
   const Pixmap& mask = *img.mask->image;
   std::string key = std::to_string(pic.id) + "/" + std::to_string(mask.id);
   for (double v : {img.maskX, img.maskY, img.maskScaleX, img.maskScaleY, img.width, img.height, img.anchorX, img.anchorY})
-    key += "/" + number(v);
+  {
+    key += '/';
+    key += number(v);
+  }
   auto& e = masked_[key];
   e.used = frame_;
   if (e.tex) return &e;
@@ -299,7 +307,10 @@ void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
   Bounds b = img.localBounds();
   if (culled(m, b, 0)) return;
   Entry* e = img.mask && img.mask->image ? maskedTexture(img) : pixmapTexture(*img.pixmap);
-  if (e) drawTexture(e->tex, m, b, alpha);
+  if (!e) return;
+  // An opaque picture drawn opaque is a plain copy: no blending.
+  SDL_SetTextureBlendMode(e->tex, e->opaque && alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  drawTexture(e->tex, m, b, alpha);
 }
 
 void Painter::drawText(const Text& t, const Affine& m, double alpha) {
@@ -309,8 +320,15 @@ void Painter::drawText(const Text& t, const Affine& m, double alpha) {
   // Rasterised at the size it shows, in steps so that a scaling text does
   // not make a texture every frame.
   double scale = std::max(0.05, std::round(pixelScale(m) * 20) / 20);
-  std::string key = t.text + '\x1f' + t.font + '\x1f' + t.align;
-  for (double v : {t.fontSize, t.boxWidth, t.boxHeight, t.fill.r, t.fill.g, t.fill.b, scale}) key += '\x1f' + number(v);
+  std::string key = t.text;
+  for (const std::string* part : {&t.font, &t.align}) {
+    key += '\x1f';
+    key += *part;
+  }
+  for (double v : {t.fontSize, t.boxWidth, t.boxHeight, t.fill.r, t.fill.g, t.fill.b, scale}) {
+    key += '\x1f';
+    key += number(v);
+  }
   auto& e = texts_[key];
   if (!e.used) {
     text::Style style{t.font, t.fontSize, t.align, t.boxWidth, t.boxHeight};

@@ -33,6 +33,7 @@ class Painter {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     std::uint64_t used = 0;
+    bool opaque = false;  // every pixel: nothing shows through
   };
   void draw(const DisplayObject& o, const Affine& parent, double alpha);
   bool culled(const Affine& m, const Bounds& local, double margin) const;

@@ -263,7 +263,7 @@ class WindowRenderer final : public Renderer, public Source {
 
 std::unique_ptr<Renderer> makeOffscreen(Display& display, const RendererOptions& o, std::string* error) {
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, o.width), std::max(1, o.height), 32, SDL_PIXELFORMAT_RGBA32);
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, o.width), std::max(1, o.height), 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!r) {
     if (error) *error = std::string("offscreen renderer: ") + SDL_GetError();

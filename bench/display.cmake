@@ -1,0 +1,4 @@
+pkg_check_modules(BENCH_SDL REQUIRED IMPORTED_TARGET sdl2)
+add_executable(bench_display ${CMAKE_CURRENT_LIST_DIR}/display_bench.cpp)
+target_link_libraries(bench_display PRIVATE engine benchmark::benchmark PkgConfig::BENCH_SDL)
+set_target_properties(bench_display PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
