@@ -616,14 +616,14 @@ BUTTONS = [
 ]
 
 
-def button_picture(spec):
-    _, width, height, face, lip, key, ink, pt, square = spec
+def button_picture(row):
+    _, width, height, face, lip, key, ink, pt, square = row
     extra = {"radius": 0, "lip_h": 12, "bg": lip} if square else {}
     return lambda w: button(width, height, face, lip, w[key], ink, pt, **extra)
 
 
-for _spec in BUTTONS:
-    picture(_spec[0], "region")(button_picture(_spec))
+for _row in BUTTONS:
+    picture(_row[0], "region")(button_picture(_row))
 
 
 @picture("WaitForResultsScreen/starFish.png", "common")
