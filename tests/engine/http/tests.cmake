@@ -1,0 +1,3 @@
+add_gtest(engine_http_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/http_test.cpp
+  LIBS engine PkgConfig::HTTPLIB)
