@@ -126,7 +126,7 @@ std::vector<AnswerCount> Store::answerCounts(const std::string& gameId, const st
   std::lock_guard lock(mutex_);
   Statement s(db_,
               "SELECT answer, COUNT(*) FROM answers WHERE game_id = ?1 AND question_id = ?2 "
-              "GROUP BY answer ORDER BY answer");
+              "GROUP BY answer ORDER BY COUNT(*) DESC, answer");
   s.bind(1, gameId).bind(2, questionId);
   std::vector<AnswerCount> out;
   while (s.step()) out.push_back({s.text(0), s.integer(1)});

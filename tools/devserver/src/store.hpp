@@ -45,7 +45,7 @@ class Store {
   std::optional<UserRecord> user(const std::string& facebookId);
   void putUser(const UserRecord& user);  // inserts or replaces
   void addAnswer(const AnswerRecord& answer);
-  // Votes per answer of one question of one game, by answer text.
+  // Votes per answer of one question of one game, most votes first.
   std::vector<AnswerCount> answerCounts(const std::string& gameId, const std::string& questionId);
   // Score totals since `since` of those of the ids that are users.
   std::vector<ScoreRow> scores(const std::vector<std::string>& facebookIds, std::int64_t since);
