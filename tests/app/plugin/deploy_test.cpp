@@ -59,7 +59,7 @@ TEST_F(DeployFixture, EachFailureHasItsOwnErrorWithThePath) {
     std::string inMessage;
   };
   const std::string wrongAbi = "built for script ABI " + std::to_string(SCRIPT_ABI_VERSION + 100);
-  for (const Case& c : {Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
+  for (const Case& c : std::vector<Case>{Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
                  Case{"../outside.so", ScriptError::Kind::CannotOpen, "leaves its folder"},
                  Case{"s/text.so", ScriptError::Kind::DoesNotCompile, "not a shared object"},
                  Case{"s/wrong_abi.so", ScriptError::Kind::DoesNotCompile, wrongAbi},
