@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -218,4 +220,35 @@ TEST_F(HttpFixture, CancelledRequestsNeverCallBack) {
   http.reset();
   loop.settle();
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HttpFixture, APeerWhoseCertificateIsNotTrustedIsRefused) {
+  // A server for 127.0.0.1 with a certificate it signed itself.
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509_sign(cert, key, EVP_sha256());
+  httplib::SSLServer tls(cert, key);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  ASSERT_TRUE(tls.is_valid());
+  tls.set_keep_alive_max_count(1);
+  tls.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+
+  get("https://127.0.0.1:" + std::to_string(port) + "/hello");
+  loop.settle();
+  tls.stop();
+  serving.join();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].isError);
+  EXPECT_NE(events[0].errorMessage.find("certificate"), std::string::npos) << events[0].errorMessage;
+  EXPECT_TRUE(events[0].response.empty());
 }
