@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <vector>
 
 #include "EventsManager.hpp"
@@ -391,6 +393,54 @@ TEST_F(Programme, VersionCheckAsksOnlyForARootElement) {
   }
   storage.remove(engine::BaseDir::Documents, "events.xml");
   EXPECT_FALSE(em.parseXMLVersion().hasNewVersion);
+}
+
+// The local server's shows, with their placeholders filled in as it does.
+TEST_F(Programme, TheDevServerShowsParseIntoTheirIntendedProgrammes) {
+  auto load = [&](const char* name) {
+    std::string text = testsupport::readFile(std::filesystem::path(SOURCE_DIR) / "tools/devserver/shows" / name);
+    std::string out;
+    std::regex placeholder(R"(\{\{T([+-])(\d+)\}\})");
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) {
+      out.append(last, (*it)[0].first);
+      long n = std::stol((*it)[2].str());
+      out += std::to_string(1'000'000 + ((*it)[1].str() == "+" ? n : -n));
+      last = (*it)[0].second;
+    }
+    out.append(last, text.cend());
+    return std::regex_replace(out, std::regex(R"(\{\{HOST\}\})"), "http://127.0.0.1:1");
+  };
+
+  ASSERT_TRUE(parse(load("sample.xml")));
+  std::set<int> types;
+  std::int64_t previousEnd = 1'000'000;
+  for (int i = 1; i <= em.getNumEvents(); ++i) {
+    auto r = em.getEvent(i);
+    ASSERT_TRUE(r->startTime && r->duration) << i;
+    EXPECT_GE(*r->startTime, previousEnd) << i;  // in time order, no overlaps
+    previousEnd = static_cast<std::int64_t>(*r->startTime + *r->duration);
+    types.insert(r->eventType);
+    if (r->eventType == SURVEY_RESULTS) {
+      EXPECT_TRUE(em.getSourceEvent(r)) << i;
+    } else if (r->eventType == QUESTION_RESULTS) {
+      EXPECT_TRUE(em.getPrevEventByType(i, QUESTION)) << i;
+    } else if (r->eventType == PICTURE) {
+      EXPECT_EQ(r->imgsUrl->at(1).rfind("http://127.0.0.1:1/images/", 0), 0u);
+    }
+  }
+  EXPECT_EQ(types, (std::set<int>{QUESTION, QUESTION_RESULTS, SURVEY, SURVEY_RESULTS, TEXT, PICTURE, VIDEO, CHECK}));
+  EXPECT_LE(em.getEndTime().value() - em.getStartTime().value(), 240);
+  // The mini-game runs before positions 1 and 11: questions with 18 s of countdown or more.
+  EXPECT_EQ(em.getEvent(1)->eventType, QUESTION);
+  EXPECT_GE(*em.getEvent(1)->startTime - *em.getStartTime(), 18);
+  EXPECT_EQ(em.getEvent(11)->eventType, QUESTION);
+  EXPECT_GE(*em.getEvent(11)->startTime - (*em.getEvent(10)->startTime + *em.getEvent(10)->duration), 18);
+  EXPECT_EQ(em.getNumOfQuestions(), 3);
+  EXPECT_EQ(em.getEvent(4)->answersId->at(1), "007");
+
+  ASSERT_TRUE(parse(load("long100.xml")));
+  EXPECT_EQ(em.getNumEvents(), 100);
 }
 
 namespace {
