@@ -12,6 +12,7 @@ namespace app {
 Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
+  http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
   audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
   device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
@@ -20,6 +21,7 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
                                                    config::kContentHeight);
   G_.svc.loop = loop_.get();
   G_.svc.storage = storage_.get();
+  G_.svc.http = http_.get();
   G_.svc.settings = &settings_;
   G_.svc.transitions = transitions_.get();
   G_.svc.scenes = scenes_.get();

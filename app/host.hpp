@@ -8,6 +8,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -31,6 +32,7 @@ class Host {
 
   engine::Loop& loop() { return *loop_; }
   engine::Storage& storage() { return *storage_; }
+  engine::Http& http() { return *http_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
   engine::Audio& audio() { return *audio_; }
@@ -49,6 +51,7 @@ class Host {
   engine::Settings settings_;
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
+  std::unique_ptr<engine::Http> http_;
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Transitions> transitions_;

@@ -59,9 +59,8 @@ TEST_F(DeployFixture, EachFailureHasItsOwnErrorWithThePath) {
     ScriptError::Kind kind;
     std::string inMessage;
   };
-  // The fixture is built for this app's ABI plus 100.
   const std::string wrongAbi = "built for script ABI " + std::to_string(SCRIPT_ABI_VERSION + 100);
-  for (Case c : {Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
+  for (const Case& c : std::vector<Case>{Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
                  Case{"../outside.so", ScriptError::Kind::CannotOpen, "leaves its folder"},
                  Case{"s/text.so", ScriptError::Kind::DoesNotCompile, "not a shared object"},
                  Case{"s/wrong_abi.so", ScriptError::Kind::DoesNotCompile, wrongAbi},
