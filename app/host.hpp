@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -29,8 +32,11 @@ class Host {
 
   engine::Loop& loop() { return *loop_; }
   engine::Storage& storage() { return *storage_; }
+  engine::Http& http() { return *http_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
+  engine::Audio& audio() { return *audio_; }
+  engine::Device& device() { return *device_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -45,6 +51,9 @@ class Host {
   engine::Settings settings_;
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
+  std::unique_ptr<engine::Http> http_;
+  std::unique_ptr<engine::Audio> audio_;
+  std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::shared_ptr<engine::Group> stage_;
   std::unique_ptr<engine::SceneManager> scenes_;

@@ -16,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -41,9 +44,12 @@ inline constexpr const char* SCRIPT_EXT = ".so";
 struct Services {
   engine::Loop* loop = nullptr;
   engine::Storage* storage = nullptr;
+  engine::Http* http = nullptr;
   const engine::Settings* settings = nullptr;
   engine::Transitions* transitions = nullptr;
   engine::SceneManager* scenes = nullptr;
+  engine::Audio* audio = nullptr;
+  engine::Device* device = nullptr;
   bool isSimulator = false;
 };
 
