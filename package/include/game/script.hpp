@@ -13,7 +13,7 @@
 
 struct Globals;
 
-#define SCRIPT_ABI_VERSION 1
+#define SCRIPT_ABI_VERSION 2
 
 struct ScriptAbi {
   int version;
