@@ -94,24 +94,24 @@ std::shared_ptr<engine::Object> Deploy::runScript(const std::string& path, engin
   auto full = storage_.pathFor(fileDir, filePath);
   if (!full)
     throw ScriptError(K::CannotOpen, filePath, "runScript: cannot open " + filePath + ": path leaves its folder");
-  int fd = ::open(full->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // One stat() decides whether the loaded image still stands for the file;
+  // only a new or changed file is opened and read.
+  struct stat st {};
+  if (::stat(full->c_str(), &st) != 0)
     throw ScriptError(K::CannotOpen, filePath,
                       "runScript: cannot open " + filePath + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (!S_ISREG(st.st_mode))
     throw ScriptError(K::CannotOpen, filePath, "runScript: cannot open " + filePath + ": not a file");
-  }
   FileKey fileKey{st.st_dev, st.st_ino, st.st_size,
                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
   const bool unscrambleIt = key && !fromSimulator;
   if (!unscrambleIt && !fromSimulator) {
-    if (auto it = cache_.find(fileKey); it != cache_.end()) {
-      ::close(fd);
-      return run(it->second, filePath);
-    }
+    if (auto it = cache_.find(fileKey); it != cache_.end()) return run(it->second, filePath);
   }
+  int fd = ::open(full->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw ScriptError(K::CannotOpen, filePath,
+                      "runScript: cannot open " + filePath + ": " + std::strerror(errno));
   std::string text;
   text.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;

@@ -44,14 +44,24 @@ Storage::Storage(StorageRoots roots) : roots_(std::move(roots)) {
 }
 
 std::optional<fs::path> Storage::pathFor(BaseDir dir, std::string_view relative) const {
-  fs::path rel(relative);
-  if (rel.is_absolute()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
+  if (!relative.empty() && relative.front() == '/') return std::nullopt;
+  // Refuse any ".." component: the path must stay inside its base folder.
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t slash = relative.find('/', start);
+    std::size_t end = slash == std::string_view::npos ? relative.size() : slash;
+    if (relative.substr(start, end - start) == "..") return std::nullopt;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
   const fs::path& root = dir == BaseDir::Resource    ? roots_.resource
                          : dir == BaseDir::Documents ? roots_.documents
                                                      : roots_.temporary;
-  return relative.empty() ? root : root / rel;
+  if (relative.empty()) return root;
+  std::string full = root.native();
+  if (full.empty() || full.back() != '/') full.push_back('/');
+  full.append(relative);
+  return fs::path(std::move(full));
 }
 
 std::optional<std::string> Storage::read(BaseDir dir, std::string_view relative) const {

@@ -56,12 +56,13 @@ TEST_F(DeployFixture, EachFailureHasItsOwnErrorWithThePath) {
   struct Case {
     const char* path;
     ScriptError::Kind kind;
-    const char* inMessage;
+    std::string inMessage;
   };
-  for (Case c : {Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
+  const std::string wrongAbi = "built for script ABI " + std::to_string(SCRIPT_ABI_VERSION + 100);
+  for (const Case& c : std::vector<Case>{Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
                  Case{"../outside.so", ScriptError::Kind::CannotOpen, "leaves its folder"},
                  Case{"s/text.so", ScriptError::Kind::DoesNotCompile, "not a shared object"},
-                 Case{"s/wrong_abi.so", ScriptError::Kind::DoesNotCompile, "built for script ABI 101"},
+                 Case{"s/wrong_abi.so", ScriptError::Kind::DoesNotCompile, wrongAbi},
                  Case{"s/no_entry.so", ScriptError::Kind::DoesNotCompile, "no script_abi entry point"},
                  Case{"s/throws.so", ScriptError::Kind::Runtime, "attempt to index a nil value"},
                  Case{"s/runs_missing.so", ScriptError::Kind::CannotOpen, "modules/not_there.so"}}) {

@@ -1,0 +1,5 @@
+add_executable(bench_deploy ${CMAKE_CURRENT_LIST_DIR}/deploy_bench.cpp)
+target_link_libraries(bench_deploy PRIVATE app_host benchmark::benchmark)
+target_compile_definitions(bench_deploy PRIVATE DEBUG_DOCS_DIR="${DEBUG_DOCS_DIR}")
+set_target_properties(bench_deploy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(bench_deploy scripts)

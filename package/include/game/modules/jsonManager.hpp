@@ -1,0 +1,77 @@
+// The game-server client's operations ("modules/jsonManager"). Every load of
+// the module gives a new, independent instance; a request keeps its own state
+// (its count of transport errors, its retry timer), so an instance may be
+// dropped while its requests run and their callbacks still come, later, from
+// the event loop, exactly once per call. Nothing is thrown to a caller.
+//
+// The three read operations hand their callback a request result `res`.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/object.hpp"
+
+namespace game {
+
+// One poll answer's share, in reply order.
+struct VoteRecord {
+  std::string answerId;     // the answer's server id, as the server sent it
+  double percentage = 0;    // the number that came
+};
+
+// The request result `res`. When `result` is false no other field is set.
+struct RequestResult {
+  bool result = false;
+  std::optional<std::string> serverTime;     // getServerTime: ten digits, Unix seconds
+  std::optional<std::int64_t> serverDelay;   // getServerTime: device seconds minus serverTime
+  std::optional<std::vector<VoteRecord>> votes;  // getPollResults
+};
+
+using RequestCallback = std::function<void(const RequestResult& res)>;
+
+// A value of a request's `header`: always sent as a JSON string. A text goes
+// unchanged; a number as its shortest decimal text, without exponent
+// ("1", "657", "0.5").
+class HeaderValue {
+ public:
+  HeaderValue() = default;
+  HeaderValue(std::string text) : text_(std::move(text)) {}
+  HeaderValue(const char* text) : text_(text ? text : "") {}
+  template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+  HeaderValue(T number) : text_(numberText(static_cast<double>(number))) {}
+
+  const std::string& text() const { return text_; }
+
+  static std::string numberText(double v) {
+    if (v == 0) return "0";  // also for -0
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+  }
+
+ private:
+  std::string text_;
+};
+
+class JsonManagerApi : public engine::Object {
+ public:
+  // "get_server_time"; on success `serverTime` and `serverDelay`.
+  virtual void getServerTime(RequestCallback callback) = 0;
+  // "compare_xml_version": stores the programme as EVENTS_FILE_NAME in the
+  // documents folder. The two arguments are not sent (the request always
+  // carries game_id "1" and xml_version "1").
+  virtual void getXMLVerison(RequestCallback callback, const HeaderValue& gameID,
+                             const HeaderValue& xmlVersion) = 0;
+  // "get_poll_results"; on success `votes`.
+  virtual void getPollResults(const HeaderValue& gameID, const HeaderValue& pollId,
+                              RequestCallback callback) = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#include "engine/xml.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+std::vector<std::string> attrs(const engine::XmlNodes& nodes, const char* name) {
+  std::vector<std::string> out;
+  for (engine::XmlNode n : nodes) out.push_back(n.attribute(name).value_or("-"));
+  return out;
+}
+
+}  // namespace
+
+TEST(XmlReader, ChildrenOfANameIterateAlikeForOneAndSeveral) {
+  auto doc = engine::XmlDocument::parse(R"(<root><Game Id="1">
+      <Event N="a"/><GameOptions N="g"/><Event N="b"/><event N="lower"/><Event N="c"/>
+      <Only N="o"/></Game></root>)");
+  ASSERT_TRUE(doc);
+  engine::XmlNode game = doc->child("root").child("Game");
+  ASSERT_TRUE(game);
+
+  engine::XmlNodes events = game.children("Event");
+  EXPECT_TRUE(events.isList());
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_FALSE(events.single());  // several: a list, not one node
+  EXPECT_EQ(attrs(events, "N"), (std::vector<std::string>{"a", "b", "c"}));
+
+  engine::XmlNodes only = game.children("Only");
+  EXPECT_FALSE(only.isList());
+  EXPECT_EQ(only.size(), 1u);
+  EXPECT_EQ(only.single().attribute("N"), "o");
+  EXPECT_EQ(attrs(only, "N"), std::vector<std::string>{"o"});
+  EXPECT_EQ(game.child("Only"), only.single());
+  EXPECT_FALSE(game.child("Event"));  // not exactly one
+
+  engine::XmlNodes none = game.children("Missing");
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_EQ(none.begin(), none.end());
+  EXPECT_FALSE(engine::XmlNode().children("Event").front());  // an empty node has no children
+}
+
+TEST(XmlReader, AttributesAreTextAndAMissingOneIsUnset) {
+  auto doc = engine::XmlDocument::parse(
+      R"(<a Empty="" Ref="x &amp; &lt;y&gt; &#65;&#x42;" Lead="007" name="lower">text &amp; more<b/>tail</a>)");
+  ASSERT_TRUE(doc);
+  engine::XmlNode a = doc->child("a");
+  EXPECT_EQ(a.name(), "a");
+  EXPECT_EQ(a.attribute("Empty"), "");
+  EXPECT_EQ(a.attribute("Ref"), "x & <y> AB");
+  EXPECT_EQ(a.attribute("Lead"), "007");
+  EXPECT_EQ(a.attribute("Missing"), std::nullopt);
+  EXPECT_EQ(a.attribute("Name"), std::nullopt);  // names are case-sensitive
+  EXPECT_EQ(a.attributeView("Lead"), "007");
+  EXPECT_EQ(a.text(), "text & more");
+  EXPECT_EQ(a.child("b").text(), "");
+}
+
+TEST(XmlReader, RejectedTextGivesNothing) {
+  for (const char* text : {"", "not xml", "<a>", "<a></b>", "<?xml version=\"1.0\"?>", "<a x=1/>"}) {
+    EXPECT_FALSE(engine::XmlDocument::parse(text)) << text;
+  }
+}
+
+TEST(XmlReader, LoadsAFileOfABaseFolderAndNothingWhenMissingOrBroken) {
+  testsupport::TempDir dir;
+  engine::Storage storage({dir / "res", dir / "docs", dir / "tmp"});
+  ASSERT_TRUE(storage.write(engine::BaseDir::Documents, "events.xml", "<root><Game Id=\"5\"/></root>"));
+  ASSERT_TRUE(storage.write(engine::BaseDir::Documents, "broken.xml", "<root><Game>"));
+
+  auto doc = engine::XmlDocument::load(storage, engine::BaseDir::Documents, "events.xml");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->child("root").child("Game").attribute("Id"), "5");
+  EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "broken.xml"));
+  EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "missing.xml"));
+  EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Temporary, "events.xml"));
+  EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "../docs/events.xml"));
+}
