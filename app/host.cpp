@@ -12,12 +12,14 @@ namespace app {
 Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
+  http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   stage_ = engine::newGroup();
   scenes_ = std::make_unique<engine::SceneManager>(*loop_, *transitions_, stage_, config::kContentWidth,
                                                    config::kContentHeight);
   G_.svc.loop = loop_.get();
   G_.svc.storage = storage_.get();
+  G_.svc.http = http_.get();
   G_.svc.settings = &settings_;
   G_.svc.transitions = transitions_.get();
   G_.svc.scenes = scenes_.get();

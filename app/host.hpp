@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -29,6 +30,7 @@ class Host {
 
   engine::Loop& loop() { return *loop_; }
   engine::Storage& storage() { return *storage_; }
+  engine::Http& http() { return *http_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
   const engine::Settings& settings() const { return settings_; }
@@ -45,6 +47,7 @@ class Host {
   engine::Settings settings_;
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
+  std::unique_ptr<engine::Http> http_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::shared_ptr<engine::Group> stage_;
   std::unique_ptr<engine::SceneManager> scenes_;

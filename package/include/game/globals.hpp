@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -41,6 +42,7 @@ inline constexpr const char* SCRIPT_EXT = ".so";
 struct Services {
   engine::Loop* loop = nullptr;
   engine::Storage* storage = nullptr;
+  engine::Http* http = nullptr;
   const engine::Settings* settings = nullptr;
   engine::Transitions* transitions = nullptr;
   engine::SceneManager* scenes = nullptr;

@@ -1,0 +1,28 @@
+// The show's programme template: every time in it is written {{T+N}} or
+// {{T-N}} (N whole seconds from the show's start) and becomes start+N in
+// decimal. Anything else passes unchanged.
+#include <regex>
+#include <string>
+
+#include "devserver/devserver.hpp"
+
+namespace devserver {
+
+std::string DevServer::renderShow(std::string_view showTemplate, std::int64_t startEpoch) {
+  static const std::regex placeholder(R"(\{\{T([+-])([0-9]+)\}\})");
+  std::string out;
+  auto begin = std::regex_iterator<std::string_view::const_iterator>(showTemplate.begin(),
+                                                                     showTemplate.end(), placeholder);
+  auto last = showTemplate.begin();
+  for (auto it = begin; it != decltype(begin)(); ++it) {
+    const auto& m = *it;
+    out.append(last, m[0].first);
+    std::int64_t n = std::stoll(m[2].str());
+    out += std::to_string(m[1].str() == "+" ? startEpoch + n : startEpoch - n);
+    last = m[0].second;
+  }
+  out.append(last, showTemplate.end());
+  return out;
+}
+
+}  // namespace devserver
