@@ -83,8 +83,7 @@ TEST_F(GameControl, TimersDownloadsAndPollRepliesOfALeftGameAreDropped) {
   startGame({poll(1, T - 100, 20, 2, {"http://img.invalid/1.png"}), pollResults(2, T + 5, 20, 1)});
   gm->quit();  // the 0 ms load and results timers are still pending
   loop.advance(10);
-  auto poll = events->getEvent(1);
-  EXPECT_FALSE(poll->resourcesState);
+  EXPECT_FALSE(events->getEvent(1)->resourcesState);
   EXPECT_TRUE(http.downloads.empty());
   EXPECT_EQ(json->pending("get_poll_results"), 0);
 

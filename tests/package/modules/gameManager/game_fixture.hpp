@@ -82,7 +82,7 @@ class FakeJson final : public game::JsonManagerApi {
     game::RequestCallback callback;
     std::string first, second;  // header values as sent
   };
-  void getServerTime(game::RequestCallback cb) override { calls.push_back({"get_server_time", std::move(cb)}); }
+  void getServerTime(game::RequestCallback cb) override { calls.push_back({"get_server_time", std::move(cb), "", ""}); }
   void getXMLVerison(game::RequestCallback cb, const game::HeaderValue& gameID,
                      const game::HeaderValue& xmlVersion) override {
     calls.push_back({"compare_xml_version", std::move(cb), gameID.text(), xmlVersion.text()});
@@ -105,7 +105,7 @@ class FakeJson final : public game::JsonManagerApi {
         return c;
       }
     ADD_FAILURE() << "no pending " << method;
-    return {method, [](const game::RequestResult&) {}};
+    return {method, [](const game::RequestResult&) {}, "", ""};
   }
   std::deque<Call> calls;
 };
@@ -221,6 +221,11 @@ struct GameFixture : ::testing::Test {
     json->take("compare_xml_version").callback(r);
   }
   void replyFailure(const std::string& method) { json->take(method).callback(game::RequestResult{}); }
+  static game::RequestResult ok() {
+    game::RequestResult r;
+    r.result = true;
+    return r;
+  }
   void replyPoll(std::vector<game::VoteRecord> votes) {
     game::RequestResult r;
     r.result = true;

@@ -86,16 +86,16 @@ TEST_F(GameResources, LateArrivalsOfAnotherEventsLoadAreIgnored) {
   // The picture's image never comes in time; the question after it is
   // loaded, and then the picture's image arrives.
   startGame({picture(1, T - 2, 20, kB), question(2, T + 25, 20, 1, {kA})});
-  ASSERT_EQ(http.downloads.size(), 1u);
-  at(T + 16, 400);  // 2 s left: the picture is given up
+  at(T + 17, 400);  // 1 s left: the picture is passed over
   ASSERT_EQ(state(), GAME_STATE_COUNTDOWN);
-  ASSERT_EQ(http.downloads.size(), 2u);
-  EXPECT_EQ(http.downloads[1].name, "event2img1.png");
-  http.complete(0);
+  ASSERT_EQ(http.running(), 2);
+  const auto& last = http.downloads.back();
+  EXPECT_EQ(last.name, "event2img1.png");
+  http.complete(http.downloads.size() - 2);  // the picture's latest download
   auto pic = events->getEvent(1);
   EXPECT_EQ(pic->resourcesState, EVENT_RESOURCES_STATE_WAITING);
   EXPECT_TRUE(pic->loadedImgsNames->empty()) << "neither counted nor recorded";
-  http.complete(1);
+  http.complete(http.downloads.size() - 1);
   EXPECT_EQ(events->getEvent(2)->resourcesState, EVENT_RESOURCES_STATE_LOADED);
 }
 

@@ -157,16 +157,19 @@ std::vector<TickCase> tickCases() {
       {"QuestionDoneAfterItsEndMovesOn", q, DONE, -1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"QuestionNoneAfterItsEndMovesOn", q, NONE, -1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"PictureLoadedWithThreeLeftIsShown", p, LOADED, 3, GAME_STATE_PICTURE, "pictureScreen"},
-      {"PictureLoadedWithTwoLeftIsDropped", p, LOADED, 2, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
+      // Given up with 2 s left, but still chosen (1 s is its least time): loaded again.
+      {"PictureLoadedWithTwoLeftIsChosenAgain", p, LOADED, 2, GAME_STATE_PICTURE, nullptr},
       {"PictureWaitingWithThreeLeftWaits", p, WAITING, 3, GAME_STATE_PICTURE, nullptr},
-      {"PictureWaitingWithTwoLeftGivesUp", p, WAITING, 2, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
+      {"PictureWaitingWithTwoLeftIsChosenAgain", p, WAITING, 2, GAME_STATE_PICTURE, nullptr},
+      {"PictureWaitingWithOneLeftGivesUp", p, WAITING, 1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"PictureNoneStaysUntilItsEnd", p, NONE, 0, GAME_STATE_PICTURE, nullptr},
       {"PictureNoneAfterItsEndMovesOn", p, NONE, -1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"PollResultsLoadedWithThreeLeftAreShown", r, LOADED, 3, GAME_STATE_SHOW_SURVEY_RESULTS,
        "surveyResultScreen"},
-      {"PollResultsLoadedWithTwoLeftAreDropped", r, LOADED, 2, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
+      {"PollResultsLoadedWithTwoLeftAreChosenAgain", r, LOADED, 2, GAME_STATE_SHOW_SURVEY_RESULTS, nullptr},
+      {"PollResultsLoadedWithOneLeftAreDropped", r, LOADED, 1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"PollResultsWaitingWithThreeLeftWait", r, WAITING, 3, GAME_STATE_SHOW_SURVEY_RESULTS, nullptr},
-      {"PollResultsWaitingWithTwoLeftGiveUp", r, WAITING, 2, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
+      {"PollResultsWaitingWithOneLeftGiveUp", r, WAITING, 1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
       {"PollResultsDoneAfterTheirEndMoveOn", r, DONE, -1, GAME_STATE_GAMEOVER, "scenes/gameEndScreen"},
   };
 }
@@ -342,7 +345,7 @@ TEST_F(GameCourse, NoEventLeftAfterAProgrammeCheckEndsTheGame) {
   EXPECT_EQ(call.first, "657");
   storage.write(engine::BaseDir::Documents, G.EVENTS_FILE_NAME,
                 programmeXml(657, T - 100, {text(1, T - 50, 5)}));
-  call.callback(RequestResult{true});
+  call.callback(ok());
   EXPECT_EQ(gm->prevState(), GAME_STATE_GET_NEXT_EVENT);
   EXPECT_EQ(state(), GAME_STATE_GAMEOVER);
 }
