@@ -15,6 +15,8 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
   http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
+  audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
+  device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   stage_ = engine::newGroup();
   scenes_ = std::make_unique<engine::SceneManager>(*loop_, *transitions_, stage_, config::kContentWidth,
@@ -25,6 +27,8 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   G_.svc.settings = &settings_;
   G_.svc.transitions = transitions_.get();
   G_.svc.scenes = scenes_.get();
+  G_.svc.audio = audio_.get();
+  G_.svc.device = device_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -34,6 +38,7 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
 Host::~Host() {
   // Scene objects and modules may hold callbacks into the services: drop
   // them before the services go.
+  device_->clearListeners();
   G_ = Globals{};
   scenes_.reset();
   transitions_.reset();

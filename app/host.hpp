@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
@@ -33,6 +35,8 @@ class Host {
   engine::Http& http() { return *http_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
+  engine::Audio& audio() { return *audio_; }
+  engine::Device& device() { return *device_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -51,6 +55,8 @@ class Host {
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
   std::unique_ptr<engine::Http> http_;
+  std::unique_ptr<engine::Audio> audio_;
+  std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::shared_ptr<engine::Group> stage_;
   std::unique_ptr<engine::SceneManager> scenes_;

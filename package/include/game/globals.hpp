@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
@@ -46,6 +48,8 @@ struct Services {
   const engine::Settings* settings = nullptr;
   engine::Transitions* transitions = nullptr;
   engine::SceneManager* scenes = nullptr;
+  engine::Audio* audio = nullptr;
+  engine::Device* device = nullptr;
   bool isSimulator = false;
 };
 
