@@ -3,24 +3,12 @@
 // with its own documents and temporary folders.
 #pragma once
 
-#include <memory>
-
-#include "host.hpp"
-#include "support/temp_dir.hpp"
+#include "support/host_fixture.hpp"
 
 namespace testsupport {
 
-struct GameHost {
-  TempDir dir;
-  std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
-  std::unique_ptr<app::Host> host;
-
-  explicit GameHost(engine::Settings settings = {}) {
-    app::HostOptions o;
-    o.roots = {APP_RESOURCES_DIR, dir / "docs", dir / "tmp"};
-    o.settings = std::move(settings);
-    o.time = time;
-    host = std::make_unique<app::Host>(std::move(o));
+struct GameHost : HostFixture {
+  explicit GameHost(engine::Settings settings = {}) : HostFixture(std::move(settings), APP_RESOURCES_DIR) {
     host->useDebugDocs();
     host->loadSceneRouter();
   }

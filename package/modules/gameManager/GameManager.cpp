@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/eventsManager.hpp"
@@ -122,10 +123,18 @@ void GameManager::unpause() {
   startUpdate();
 }
 
-void GameManager::onSuspend() { engine::log("==== SUSPEND GAME ===="); }
+void GameManager::onSuspend() {
+  engine::log("==== SUSPEND GAME ====");
+  if (auto* device = G_.svc.device) device->setIdleTimer(true);  // the device may sleep again
+}
 
 void GameManager::onResume() {
   engine::log("==== RESUME GAME ====");
+  if (auto* device = G_.svc.device) {
+    device->setIdleTimer(false);  // the screen stays on during the show
+    if (device->applicationIconBadgeNumber() > 0)
+      device->setApplicationIconBadgeNumber(device->applicationIconBadgeNumber() - 1);
+  }
   quit();
   init();
 }
@@ -332,11 +341,27 @@ void GameManager::tickCountdown() {
 }
 
 void GameManager::tickQuestion() {
+  tickResources(currentEvent_->resourcesState, EVENT_QUESTION_MIN_DURATION, &GameManager::showQuestion,
+                "scenes/questionScreen");
+}
+
+void GameManager::tickSurveyResults() {
+  // The poll's images, with the time left of the poll-results event.
+  tickResources(sourceEvent_ ? sourceEvent_->resourcesState : std::nullopt, EVENT_SURVEY_RESULTS_MIN_DURATION,
+                &GameManager::showSurveyResults, nullptr);
+}
+
+void GameManager::tickPicture() {
+  tickResources(currentEvent_->resourcesState, EVENT_PICTURE_MIN_DURATION, &GameManager::showPicture, nullptr);
+}
+
+void GameManager::tickResources(std::optional<int> resources, int limit, void (GameManager::*show)(),
+                                const char* counterScreen) {
   const double L = eventEnd(*currentEvent_) - now();
-  switch (currentEvent_->resourcesState.value_or(0)) {
+  switch (resources.value_or(0)) {
     case EVENT_RESOURCES_STATE_LOADED:
-      if (L >= EVENT_QUESTION_MIN_DURATION)
-        showQuestion();
+      if (L >= limit)
+        (this->*show)();
       else
         changeState(GAME_STATE_GET_NEXT_EVENT);
       break;
@@ -344,54 +369,13 @@ void GameManager::tickQuestion() {
     case EVENT_RESOURCES_STATE_DONE:
       if (L < 0)
         changeState(GAME_STATE_GET_NEXT_EVENT);
-      else
-        updateCounterOn("scenes/questionScreen", static_cast<int>(L));
+      else if (counterScreen)
+        updateCounterOn(counterScreen, static_cast<int>(L));
       break;
     case EVENT_RESOURCES_STATE_WAITING:
-      if (L < EVENT_QUESTION_MIN_DURATION) changeState(GAME_STATE_GET_NEXT_EVENT);
+      if (L < limit) changeState(GAME_STATE_GET_NEXT_EVENT);
       break;
-    default: break;
-  }
-}
-
-void GameManager::tickSurveyResults() {
-  const double L = eventEnd(*currentEvent_) - now();
-  const int rs = sourceEvent_ ? sourceEvent_->resourcesState.value_or(0) : 0;
-  switch (rs) {
-    case EVENT_RESOURCES_STATE_LOADED:
-      if (L >= EVENT_SURVEY_RESULTS_MIN_DURATION)
-        showSurveyResults();
-      else
-        changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    case EVENT_RESOURCES_STATE_NONE:
-    case EVENT_RESOURCES_STATE_DONE:
-      if (L < 0) changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    case EVENT_RESOURCES_STATE_WAITING:
-      if (L < EVENT_SURVEY_RESULTS_MIN_DURATION) changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    default: break;
-  }
-}
-
-void GameManager::tickPicture() {
-  const double L = eventEnd(*currentEvent_) - now();
-  switch (currentEvent_->resourcesState.value_or(0)) {
-    case EVENT_RESOURCES_STATE_LOADED:
-      if (L >= EVENT_PICTURE_MIN_DURATION)
-        showPicture();
-      else
-        changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    case EVENT_RESOURCES_STATE_NONE:
-    case EVENT_RESOURCES_STATE_DONE:
-      if (L < 0) changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    case EVENT_RESOURCES_STATE_WAITING:
-      if (L < EVENT_PICTURE_MIN_DURATION) changeState(GAME_STATE_GET_NEXT_EVENT);
-      break;
-    default: break;
+    default: break;  // not loaded yet: nothing on this tick
   }
 }
 

@@ -80,6 +80,10 @@ class GameManager final : public GameManagerApi {
   void tickQuestion();
   void tickSurveyResults();
   void tickPicture();
+  // The tick of a state that may wait for images: by their resources state
+  // and the time left; `limit` is the least time left to show the event.
+  void tickResources(std::optional<int> resources, int limit, void (GameManager::*show)(),
+                     const char* counterScreen);
   void tickPleaseWait();
   void tickWaitOut();
   void tickUntilEnd();

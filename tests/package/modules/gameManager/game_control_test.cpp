@@ -1,6 +1,7 @@
 // The game's control operations (pause, quit, suspend and resume), its
 // error screens, and what becomes of work that completes after the player
 // has left the game or a new game has begun.
+#include "engine/device.hpp"
 #include "game_fixture.hpp"
 
 using namespace gametest;
@@ -22,22 +23,17 @@ TEST_F(GameControl, PauseHoldsTheTickAroundAnAnswerAndUnpauseResumesIt) {
   EXPECT_EQ(state(), GAME_STATE_GAMEOVER);
 }
 
-TEST_F(GameControl, PauseTwiceThenOneUnpauseRunsOneTick) {
+TEST_F(GameControl, UnbalancedPauseAndUnpauseLeaveExactlyOneTick) {
   startGame({question(1, T + 30, 20)});
+  auto& counts = router->scene("scenes/waitingScreen")->counts;
+  gm->unpause();  // without a pause: nothing
+  counts.clear();
+  loop.advance(4000);
+  EXPECT_EQ(counts.size(), 10u);
   gm->pause();
   gm->pause();
   gm->unpause();
   gm->unpause();  // not paused any more: nothing
-  auto& counts = router->scene("scenes/waitingScreen")->counts;
-  counts.clear();
-  loop.advance(4000);
-  EXPECT_EQ(counts.size(), 10u);
-}
-
-TEST_F(GameControl, UnpauseWithoutPauseDoesNothing) {
-  startGame({question(1, T + 30, 20)});
-  gm->unpause();
-  auto& counts = router->scene("scenes/waitingScreen")->counts;
   counts.clear();
   loop.advance(4000);
   EXPECT_EQ(counts.size(), 10u);
@@ -106,12 +102,20 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   startGame({question(1, T + 40, 60)}, std::nullopt, 4242);
   gm->setNumCorrectAnswers(3);
   gm->setSyncBonus(50);
+  engine::Settings settings;
+  engine::Device device(loop, storage, settings);
+  G.svc.device = &device;
+  device.setIdleTimer(false);
+  device.setApplicationIconBadgeNumber(2);
   gm->onSuspend();
   EXPECT_TRUE(log.contains("==== SUSPEND GAME ===="));
+  EXPECT_TRUE(device.idleTimer()) << "the device may sleep while suspended";
   loop.advance(60'000);
   router->routes.clear();
   gm->onResume();
   EXPECT_TRUE(log.contains("==== RESUME GAME ===="));
+  EXPECT_FALSE(device.idleTimer());
+  EXPECT_EQ(device.applicationIconBadgeNumber(), 1);
   EXPECT_EQ(state(), GAME_STATE_INIT);
   EXPECT_EQ(gm->getGameID(), 4242) << "the saved score is matched against it";
   EXPECT_EQ(gm->getNumCorrectAnswers(), 0);
@@ -125,6 +129,7 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   counts.clear();
   loop.advance(4000);
   EXPECT_EQ(counts.size(), 10u) << "one tick";
+  G.svc.device = nullptr;
 }
 
 TEST_F(GameControl, CancelTimersStopsTheOneShotsAndTheTickOnlyWithTheFlag) {

@@ -124,7 +124,7 @@ TEST_F(GameResources, ReloadOfTheSamePollCountsOnlyItsOwnArrivals) {
 TEST_F(GameResources, PollResultsMapOntoTheAnswersByTheirIds) {
   startGame({poll(7, T - 100, 20, 3), pollResults(8, T + 5, 20, 7)});
   loop.advance(0);
-  auto call = json->take("get_poll_results");
+  auto call = take(*json, "get_poll_results");
   EXPECT_EQ(call.first, "657");
   EXPECT_EQ(call.second, "7");
   RequestResult r;

@@ -312,7 +312,7 @@ TEST_F(GameCourse, DeviceClockHoursAwayIsAbsorbedByTheOffset) {
   r.result = true;
   r.serverTime = std::to_string(static_cast<std::int64_t>(T));
   r.serverDelay = loop.deviceEpochSeconds() - static_cast<std::int64_t>(T);
-  json->take("get_server_time").callback(r);
+  take(*json, "get_server_time").callback(r);
   replyProgramme(programmeXml(1, T - 10, {question(1, T + 3, 20)}));
   EXPECT_EQ(gm->getServerDelay(), kDelay + 5 * 3600);
   EXPECT_EQ(state(), GAME_STATE_COUNTDOWN);
@@ -341,7 +341,7 @@ TEST_F(GameCourse, InitWhileAGameRunsReplacesTheTickNeverDoublesIt) {
 TEST_F(GameCourse, NoEventLeftAfterAProgrammeCheckEndsTheGame) {
   startGame({recheck(1, T - 2, 20)});
   ASSERT_EQ(state(), GAME_STATE_CHECK_XML_VERSION);
-  auto call = json->take("compare_xml_version");
+  auto call = take(*json, "compare_xml_version");
   EXPECT_EQ(call.first, "657");
   storage.write(engine::BaseDir::Documents, G.EVENTS_FILE_NAME,
                 programmeXml(657, T - 100, {text(1, T - 50, 5)}));
