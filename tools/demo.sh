@@ -13,9 +13,13 @@ data=$(mktemp -d)
 server=""
 launcher=""
 cleanup() {
-  [ -n "$launcher" ] && kill "$launcher" 2>/dev/null && wait "$launcher" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  local rc=$?
+  for pid in $launcher $server; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$data"
+  exit "$rc"
 }
 trap cleanup EXIT
 

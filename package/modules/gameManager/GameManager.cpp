@@ -58,8 +58,9 @@ auto GameManager::guarded(F fn) {
   };
 }
 
-engine::TimerId GameManager::oneShot(std::int64_t delayMs, std::function<void()> fn) {
-  return loop_.after(delayMs, guarded(std::move(fn)));
+void GameManager::startOneShot(engine::TimerId& timer, std::int64_t delayMs, std::function<void()> fn) {
+  loop_.cancel(timer);
+  timer = loop_.after(delayMs, guarded(std::move(fn)));
 }
 
 // ---------------------------------------------------------------- clock
@@ -245,7 +246,7 @@ void GameManager::enterGetNextEvent() {
   } else if (t < end) {
     engine::log(head + " ends in " + num(end - t) + " seconds");
     if (end - t > getEventMinDuration(currentEvent_->eventType))
-      onLandedDuringEventSlot(end - t);
+      onLandedDuringEventSlot();
     else
       changeState(GAME_STATE_GET_NEXT_EVENT);
   } else {
@@ -273,7 +274,7 @@ void GameManager::onLandedBeforeEventSlot() {
   }
 }
 
-void GameManager::onLandedDuringEventSlot(double) {
+void GameManager::onLandedDuringEventSlot() {
   const auto& e = *currentEvent_;
   const int type = e.eventType;
   if (type == G_.EVENT_TYPE_QUESTION || type == G_.EVENT_TYPE_SURVEY) {
@@ -485,8 +486,7 @@ void GameManager::updateCounterOn(const std::string& path, int secondsLeft) {
 // ---------------------------------------------------------------- images
 
 void GameManager::loadEventResourcesWrapper(int eventIndex, int delaySeconds) {
-  loop_.cancel(loadEventResourcesTimer_);
-  loadEventResourcesTimer_ = oneShot(delaySeconds * 1000, [this, eventIndex] { loadEventResources(eventIndex); });
+  startOneShot(loadEventResourcesTimer_, delaySeconds * 1000, [this, eventIndex] { loadEventResources(eventIndex); });
 }
 
 void GameManager::loadEventResources(int eventIndex) {
@@ -546,8 +546,7 @@ void GameManager::onImageArrived(std::uint64_t load, int position, int imageNumb
 // ---------------------------------------------------------------- poll results
 
 void GameManager::getSurveyResultsWrapper(int eventIndex, int delaySeconds) {
-  loop_.cancel(getSurveyResultsTimer_);
-  getSurveyResultsTimer_ = oneShot(delaySeconds * 1000, [this, eventIndex] { getSurveyResults(eventIndex); });
+  startOneShot(getSurveyResultsTimer_, delaySeconds * 1000, [this, eventIndex] { getSurveyResults(eventIndex); });
 }
 
 void GameManager::getSurveyResults(int eventIndex) {
@@ -570,13 +569,11 @@ void GameManager::getSurveyResults(int eventIndex) {
 }
 
 void GameManager::showSurveyResults() {
-  loop_.cancel(checkSurveyResultsTimer_);
   auto poll = sourceEvent_;
-  checkSurveyResultsTimer_ = oneShot(20, [this, poll] { checkSurveyResults(poll); });
+  startOneShot(checkSurveyResultsTimer_, 20, [this, poll] { checkSurveyResults(poll); });
 }
 
 void GameManager::checkSurveyResults(const EventPtr& poll) {
-  checkSurveyResultsTimer_ = 0;
   // The wait belongs to the poll-results state of one poll; it ends with it.
   if (currentState_ != GAME_STATE_SHOW_SURVEY_RESULTS) return;
   if (!sourceEvent_) {
@@ -589,7 +586,7 @@ void GameManager::checkSurveyResults(const EventPtr& poll) {
     routeEvent("surveyResultScreen", "event", poll);
     return;
   }
-  checkSurveyResultsTimer_ = oneShot(20, [this, poll] { checkSurveyResults(poll); });
+  startOneShot(checkSurveyResultsTimer_, 20, [this, poll] { checkSurveyResults(poll); });
 }
 
 }  // namespace game

@@ -74,7 +74,7 @@ class GameManager final : public GameManagerApi {
   void enterDoorsClosed();
   void enterGetNextEvent();
   void onLandedBeforeEventSlot();
-  void onLandedDuringEventSlot(double secondsLeft);
+  void onLandedDuringEventSlot();
   void enterQuestionResults();
   void tickCountdown();
   void tickQuestion();
@@ -117,7 +117,8 @@ class GameManager final : public GameManagerApi {
   // the game's generation is the one it was started in.
   template <class F>
   auto guarded(F fn);
-  engine::TimerId oneShot(std::int64_t delayMs, std::function<void()> fn);
+  // Cancels a pending one-shot of that timer and starts it anew, guarded.
+  void startOneShot(engine::TimerId& timer, std::int64_t delayMs, std::function<void()> fn);
 
   Globals& G_;
   engine::Loop& loop_;
