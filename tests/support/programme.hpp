@@ -33,6 +33,14 @@ inline std::string xmlEscape(const std::string& s) {
   return out;
 }
 
+// Joins texts by appending (no temporaries of "text" + string).
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::string s;
+  ((s += parts), ...);
+  return s;
+}
+
 inline std::string num(double v) {
   std::string s = std::to_string(static_cast<long long>(v));
   return static_cast<double>(static_cast<long long>(v)) == v ? s : std::to_string(v);
@@ -43,11 +51,12 @@ inline std::string num(double v) {
 inline ProgrammeEvent question(double id, double start, double duration, int answers = 4,
                                std::vector<std::string> imageUrls = {}, bool poll = false) {
   ProgrammeEvent e{id, start, duration, poll ? 5 : 1, 0, {}};
-  e.options.emplace_back("question", "Question " + num(id), "");
+  e.options.emplace_back("question", cat("Question ", num(id)), "");
   for (int k = 1; k <= answers; ++k)
-    e.options.emplace_back("answer" + std::to_string(k), "Answer " + std::to_string(k), "a" + std::to_string(k));
+    e.options.emplace_back(cat("answer", std::to_string(k)), cat("Answer ", std::to_string(k)),
+                           cat("a", std::to_string(k)));
   for (std::size_t k = 0; k < imageUrls.size(); ++k)
-    e.options.emplace_back("answer" + std::to_string(k + 1) + " image url", imageUrls[k], "");
+    e.options.emplace_back(cat("answer", std::to_string(k + 1), " image url"), imageUrls[k], "");
   e.options.emplace_back("right answer", "1", "");
   e.options.emplace_back("score", "100", "");
   return e;
@@ -78,20 +87,19 @@ inline ProgrammeEvent unknownType(double id, double start, double duration) { re
 
 inline std::string programmeXml(double gameId, double gameStart, const std::vector<ProgrammeEvent>& events,
                                 double xmlVersion = 1) {
-  std::string x = "<root><Game Id=\"" + num(gameId) + "\" XmlVersion=\"" + num(xmlVersion) +
-                  "\" Name=\"Test show\" GameType=\"1\" StartTime=\"" + num(gameStart) + "\">";
+  std::string x = cat("<root><Game Id=\"", num(gameId), "\" XmlVersion=\"", num(xmlVersion),
+                      "\" Name=\"Test show\" GameType=\"1\" StartTime=\"", num(gameStart), "\">");
   for (const auto& e : events) {
-    x += "<Event EventId=\"" + num(e.id) + "\" StartTime=\"" + num(e.start) + "\" Duration=\"" +
-         num(e.duration) + "\" Category=\"" + std::to_string(e.category) + "\" Type=\"" + std::to_string(e.type) +
-         "\">";
+    x += cat("<Event EventId=\"", num(e.id), "\" StartTime=\"", num(e.start), "\" Duration=\"", num(e.duration),
+             "\" Category=\"", std::to_string(e.category), "\" Type=\"", std::to_string(e.type), "\">");
     for (const auto& [name, value, optionId] : e.options) {
-      x += "<EventOptions EventOption=\"" + xmlEscape(name) + "\" EventValue=\"" + xmlEscape(value) + "\"";
-      if (!optionId.empty()) x += " EventOptionId=\"" + xmlEscape(optionId) + "\"";
+      x += cat("<EventOptions EventOption=\"", xmlEscape(name), "\" EventValue=\"", xmlEscape(value), "\"");
+      if (!optionId.empty()) x += cat(" EventOptionId=\"", xmlEscape(optionId), "\"");
       x += "/>";
     }
     x += "</Event>";
   }
-  return x + "</Game></root>";
+  return x += "</Game></root>";
 }
 
 }  // namespace testsupport

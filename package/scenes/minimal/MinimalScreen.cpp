@@ -9,7 +9,11 @@ namespace game {
 
 namespace {
 std::string eventText(const EventRecord& e) {
-  return "#" + std::to_string(e.index) + " type " + std::to_string(e.eventType);
+  std::string text = "#";
+  text += std::to_string(e.index);
+  text += " type ";
+  text += std::to_string(e.eventType);
+  return text;
 }
 }  // namespace
 
@@ -36,7 +40,9 @@ std::string MinimalScreen::describe(const engine::Params& params) const {
     if ((*record)->loadedImgsNames)
       for (const auto& [k, name] : *(*record)->loadedImgsNames) {
         auto bytes = G_.svc.storage->read(engine::BaseDir::Temporary, name);
-        out += " img" + std::to_string(k) + " " + imageFormatName(imageFormatOf(bytes ? *bytes : ""));
+        out += " img";
+        out += std::to_string(k);
+        out += std::string(" ") + imageFormatName(imageFormatOf(bytes ? *bytes : ""));
       }
   }
   if (const int* code = engine::param<int>(params, "errorCode")) out += " errorCode " + std::to_string(*code);
