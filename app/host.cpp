@@ -5,6 +5,8 @@
 
 #include "config.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/eventsManager.hpp"
+#include "game/modules/gameManager.hpp"
 #include "scenes/stubs.hpp"
 
 namespace app {
@@ -48,11 +50,21 @@ void Host::useDebugDocs() {
   G_.ROOT_PATH = "DebugDocs/";
 }
 
-void Host::loadSceneRouter() {
-  auto router = std::dynamic_pointer_cast<game::SceneRouterApi>(
-      G_.deploy->runScript(G_.ROOT_PATH + "modules/SceneRouter" + SCRIPT_EXT, G_.ROOT_DIR));
-  if (!router) throw std::runtime_error("modules/SceneRouter returned no scene router");
-  G_.SceneRouter = router;
+namespace {
+template <class Api>
+std::shared_ptr<Api> runModule(Globals& G, const std::string& name) {
+  auto module = std::dynamic_pointer_cast<Api>(
+      G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
+  if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
+  return module;
+}
+}  // namespace
+
+void Host::loadSceneRouter() { G_.SceneRouter = runModule<game::SceneRouterApi>(G_, "SceneRouter"); }
+
+void Host::loadGameModules() {
+  G_.gameManager = runModule<game::GameManagerApi>(G_, "gameManager");
+  G_.eventsManager = runModule<game::EventsManagerApi>(G_, "eventsManager");
 }
 
 }  // namespace app

@@ -46,6 +46,9 @@ class Host {
   void useDebugDocs();
   // Loads the scene router from the code package's modules folder.
   void loadSceneRouter();
+  // Loads the live game's modules into G.gameManager and G.eventsManager, in
+  // the order of the module start (gameManager first).
+  void loadGameModules();
 
  private:
   engine::Settings settings_;

@@ -13,7 +13,7 @@
 
 struct Globals;
 
-#define SCRIPT_ABI_VERSION 4
+#define SCRIPT_ABI_VERSION 5
 
 struct ScriptAbi {
   int version;
