@@ -9,6 +9,8 @@
 #   DEMO_PORT          the server's port (a free one)
 set -euo pipefail
 build=$1; shift || true
+# Without a sound card, sound goes to SDL's dummy driver (plays are still recorded).
+[ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 data=$(mktemp -d)
 server=""
 launcher=""
@@ -23,9 +25,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The show's pictures, drawn for this run and served by the local server.
+mkdir -p "$data/images"
+convert -size 1080x240 gradient:'#B125DE-#23C4E8' -gravity center -fill white -pointsize 72 \
+  -annotate 0 'TONIGHT' "$data/images/banner_up.png"
+convert -size 1080x240 gradient:'#23C4E8-#B125DE' "$data/images/banner_down.png"
+convert -size 900x900 plasma:'#FFC93C-#FF5C7A' -seed 7 "$data/images/picture1.png" 2>/dev/null ||
+  convert -size 900x900 gradient:'#FFC93C-#FF5C7A' "$data/images/picture1.png"
+
 port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
 "$build/devserver" --port "$port" --db "$data/devserver.db" --show tools/devserver/shows/sample.xml \
-  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" >"$data/devserver.log" 2>&1 &
+  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" --images "$data/images" >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q "listening" "$data/devserver.log" 2>/dev/null && break

@@ -1,6 +1,6 @@
 // The local stack's binary for the demo: serves on 127.0.0.1 until SIGINT or
 // SIGTERM.
-//   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N]
+//   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]
 #include <signal.h>
 
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace {
 
 int usage(const char* why) {
   std::cerr << "devserver: " << why << "\n"
-            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N]\n";
+            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n";
   return 2;
 }
 
@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
       o.showFile = value;
     } else if (arg == "--lead-seconds" && number(value, n)) {
       o.leadSeconds = n;
+    } else if (arg == "--images") {
+      o.imagesDir = value;
     } else if (arg == "--start-epoch" && number(value, n)) {
       o.startEpoch = n;
     } else {

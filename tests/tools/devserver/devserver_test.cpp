@@ -7,6 +7,10 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -89,4 +93,27 @@ TEST_F(DevServerFixture, LogsRawBodiesAndObeysFaultSwitches) {
   EXPECT_EQ(cut->body.size(), 10u);
   server.clearFaults();
   EXPECT_EQ(client->Post("/api.ashx?method=get_server_time", "{}", "text/plain")->status, 200);
+}
+
+TEST(DevServerImages, ShowsNameTheServerAndItServesTheirImagesByPlainName) {
+  auto dir = std::filesystem::temp_directory_path() / ("devserver-images-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "banner_up.png", std::ios::binary) << "\x89PNG-bytes";
+  devserver::Options o;
+  o.imagesDir = dir.string();
+  devserver::DevServer server(o);
+  ASSERT_TRUE(server.start());
+  server.setShow(R"(<Img Url="{{HOST}}/images/banner_up.png" T="{{T+1}}"/>)", 100);
+  httplib::Client client("127.0.0.1", server.port());
+  auto programme = client.Post("/api.ashx?method=compare_xml_version", "{}", "text/plain");
+  ASSERT_TRUE(programme);
+  EXPECT_EQ(programme->body, "<Img Url=\"" + server.baseUrl() + "/images/banner_up.png\" T=\"101\"/>");
+  auto image = client.Get("/images/banner_up.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->status, 200);
+  EXPECT_EQ(image->body, "\x89PNG-bytes");
+  EXPECT_EQ(client.Get("/images/none.png")->status, 404);
+  EXPECT_EQ(client.Get("/images/..%2Fescape")->status, 404);
+  server.stop();
+  std::filesystem::remove_all(dir);
 }

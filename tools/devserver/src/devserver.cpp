@@ -148,7 +148,7 @@ struct DevServer::Impl {
   std::optional<std::string> programme() const {
     std::lock_guard lock(mutex);
     if (!showTemplate) return std::nullopt;
-    return DevServer::renderShow(*showTemplate, showStart);
+    return DevServer::renderShow(*showTemplate, showStart, "http://127.0.0.1:" + std::to_string(port));
   }
 
   void serveAdminFault(const httplib::Request& req, httplib::Response& res) {
@@ -205,6 +205,19 @@ bool DevServer::start(std::string* error) {
                                      const httplib::ContentReader& reader) { impl->serveApi(req, res, reader); });
   http.Post("/admin/fault",
             [impl](const httplib::Request& req, httplib::Response& res) { impl->serveAdminFault(req, res); });
+  if (impl_->options.imagesDir) {
+    // Only plain file names: a request can never reach outside the folder.
+    std::string dir = *impl_->options.imagesDir;
+    http.Get(R"(/images/([A-Za-z0-9_][A-Za-z0-9_.-]*))", [dir](const httplib::Request& req, httplib::Response& res) {
+      std::ifstream in(dir + "/" + req.matches[1].str(), std::ios::binary);
+      if (!in) {
+        res.status = 404;
+        return;
+      }
+      std::string data((std::istreambuf_iterator<char>(in)), {});
+      res.set_content(data, "application/octet-stream");
+    });
+  }
   int port = impl_->options.port;
   if (port == 0) {
     port = http.bind_to_any_port("127.0.0.1");

@@ -1,6 +1,7 @@
 // The show's programme template: every time in it is written {{T+N}} or
 // {{T-N}} (N whole seconds from the show's start) and becomes start+N in
-// decimal. Anything else passes unchanged.
+// decimal; {{HOST}} becomes the server's base URL. Anything else passes
+// unchanged.
 #include <regex>
 #include <string>
 
@@ -8,7 +9,8 @@
 
 namespace devserver {
 
-std::string DevServer::renderShow(std::string_view showTemplate, std::int64_t startEpoch) {
+std::string DevServer::renderShow(std::string_view showTemplate, std::int64_t startEpoch,
+                                  std::string_view host) {
   static const std::regex placeholder(R"(\{\{T([+-])([0-9]+)\}\})");
   std::string out;
   auto begin = std::regex_iterator<std::string_view::const_iterator>(showTemplate.begin(),
@@ -22,6 +24,11 @@ std::string DevServer::renderShow(std::string_view showTemplate, std::int64_t st
     last = m[0].second;
   }
   out.append(last, showTemplate.end());
+  if (!host.empty()) {
+    const std::string_view mark = "{{HOST}}";
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + host.size()))
+      out.replace(at, mark.size(), host);
+  }
   return out;
 }
 

@@ -44,6 +44,7 @@ struct Options {
   std::optional<std::string> showFile;   // programme template, loaded at start()
   std::int64_t leadSeconds = 60;         // show start = now + lead ...
   std::optional<std::int64_t> startEpoch;  // ... unless fixed here
+  std::optional<std::string> imagesDir;  // files served as GET /images/<name>
 };
 
 class DevServer {
@@ -70,7 +71,9 @@ class DevServer {
   bool loadShowFile(const std::string& path, std::optional<std::int64_t> startEpoch = {},
                     std::string* error = nullptr);
   std::int64_t showStart() const;
-  static std::string renderShow(std::string_view showTemplate, std::int64_t startEpoch);
+  // {{HOST}} in the template becomes `host` (the server's own base URL).
+  static std::string renderShow(std::string_view showTemplate, std::int64_t startEpoch,
+                                std::string_view host = {});
 
   // Switches per method name ("get_server_time" ...).
   void setFault(const std::string& method, Fault fault);
