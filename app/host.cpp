@@ -6,6 +6,8 @@
 #include "config.hpp"
 #include "engine/log.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/eventsManager.hpp"
+#include "game/modules/gameManager.hpp"
 #include "scenes/stubs.hpp"
 
 namespace app {
@@ -13,6 +15,9 @@ namespace app {
 Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
+  http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
+  audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
+  device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   display_ = std::make_unique<engine::Display>(*loop_, *storage_, config::kContentWidth, config::kContentHeight);
   engine::RendererOptions screen;
@@ -21,16 +26,31 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   screen.fps = config::kFps;
   display_->setWindowSize(screen.width, screen.height);
   ui_ = std::make_unique<engine::NativeUi>(*loop_, *display_, *transitions_);
+  ui_->setWebFetch(engine::httpWebFetch(*http_));
   makeRenderer(options.renderer, screen);
+  // The window's system events are the device's: closing it is a request
+  // to quit, minimising and restoring suspend and resume, Escape the back key.
+  renderer_->setEventCallback([this](const engine::RendererEvent& e) {
+    using T = engine::RendererEvent::Type;
+    switch (e.type) {
+      case T::Quit: device_->requestExit(); break;
+      case T::Suspend: device_->deliverSystemEvent(engine::SystemEventType::Suspend); break;
+      case T::Resume: device_->deliverSystemEvent(engine::SystemEventType::Resume); break;
+      case T::Key: device_->deliverKeyEvent({engine::Device::desktopKeyName(e.keyName), e.phase}); break;
+    }
+  });
   scenes_ = std::make_unique<engine::SceneManager>(*loop_, *transitions_, display_->stage(), config::kContentWidth,
                                                    config::kContentHeight);
   G_.svc.loop = loop_.get();
   G_.svc.storage = storage_.get();
+  G_.svc.http = http_.get();
   G_.svc.settings = &settings_;
   G_.svc.transitions = transitions_.get();
   G_.svc.scenes = scenes_.get();
   G_.svc.display = display_.get();
   G_.svc.ui = ui_.get();
+  G_.svc.audio = audio_.get();
+  G_.svc.device = device_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -40,6 +60,7 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
 Host::~Host() {
   // Scene objects and modules may hold callbacks into the services: drop
   // them before the services go.
+  device_->clearListeners();
   G_ = Globals{};
   scenes_.reset();
   renderer_.reset();
@@ -71,11 +92,21 @@ void Host::useDebugDocs() {
   G_.ROOT_PATH = "DebugDocs/";
 }
 
-void Host::loadSceneRouter() {
-  auto router = std::dynamic_pointer_cast<game::SceneRouterApi>(
-      G_.deploy->runScript(G_.ROOT_PATH + "modules/SceneRouter" + SCRIPT_EXT, G_.ROOT_DIR));
-  if (!router) throw std::runtime_error("modules/SceneRouter returned no scene router");
-  G_.SceneRouter = router;
+namespace {
+template <class Api>
+std::shared_ptr<Api> runModule(Globals& G, const std::string& name) {
+  auto module = std::dynamic_pointer_cast<Api>(
+      G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
+  if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
+  return module;
+}
+}  // namespace
+
+void Host::loadSceneRouter() { G_.SceneRouter = runModule<game::SceneRouterApi>(G_, "SceneRouter"); }
+
+void Host::loadGameModules() {
+  G_.gameManager = runModule<game::GameManagerApi>(G_, "gameManager");
+  G_.eventsManager = runModule<game::EventsManagerApi>(G_, "eventsManager");
 }
 
 }  // namespace app

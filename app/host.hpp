@@ -7,7 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/render.hpp"
 #include "engine/scene.hpp"
@@ -37,11 +40,14 @@ class Host {
 
   engine::Loop& loop() { return *loop_; }
   engine::Storage& storage() { return *storage_; }
+  engine::Http& http() { return *http_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
   engine::Display& display() { return *display_; }
   engine::NativeUi& ui() { return *ui_; }
   engine::Renderer& renderer() { return *renderer_; }
+  engine::Audio& audio() { return *audio_; }
+  engine::Device& device() { return *device_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -51,6 +57,9 @@ class Host {
   void useDebugDocs();
   // Loads the scene router from the code package's modules folder.
   void loadSceneRouter();
+  // Loads the live game's modules into G.gameManager and G.eventsManager, in
+  // the order of the module start (gameManager first).
+  void loadGameModules();
 
  private:
   void makeRenderer(std::optional<engine::RendererKind> kind, const engine::RendererOptions& screen);
@@ -58,6 +67,9 @@ class Host {
   engine::Settings settings_;
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
+  std::unique_ptr<engine::Http> http_;
+  std::unique_ptr<engine::Audio> audio_;
+  std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;

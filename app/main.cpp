@@ -20,6 +20,7 @@
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/gameManager.hpp"
 #include "host.hpp"
 
 namespace fs = std::filesystem;
@@ -139,12 +140,20 @@ int main(int argc, char** argv) {
       });
     }
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
-    loop.post([&host] {
+    loop.post([&host, &loop] {
+      auto& G = host.globals();
+      // Until the region start-up exists, the debug mode plays against the
+      // default region's game server.
+      G.hostName = host.settings().getString("regions.IL.hostName");
       host.loadSceneRouter();
+      host.loadGameModules();
       engine::SceneOptions first;
       first.effect = "fromBottom";
       first.time = 400;
-      host.globals().SceneRouter->gotoScene("scenes/newMainMenu", first);
+      G.SceneRouter->gotoScene("scenes/newMainMenu", first);
+      // The demo plays the show without a touch: Play, once the menu is in.
+      if (host.settings().getBool("debug.autoPlay", false))
+        loop.after(1000, [&G] { G.gameManager->init(); });
     });
     loop.run();
   } catch (const std::exception& e) {

@@ -1,8 +1,65 @@
 #!/usr/bin/env bash
-# Runs the demo from a release build folder: the launcher in debug mode,
-# against the local stack on loopback (once it exists).
+# Runs the demo from a release build folder: the local game server on a free
+# loopback port with the sample show starting shortly, and the launcher in
+# debug mode pointed at it, which shows the main menu, then plays the show
+# with the stand-in screens (their lines start with "SCREEN"). It ends a few
+# seconds after the game-end screen, or after DEMO_RUN_MS.
+#   DEMO_LEAD_SECONDS  seconds from now to the show's start (15)
+#   DEMO_RUN_MS        time limit of the launcher (300000)
+#   DEMO_PORT          the server's port (a free one)
 set -euo pipefail
 build=$1; shift || true
+# Without a sound card, sound goes to SDL's dummy driver (plays are still recorded).
+[ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-"$build/launcher" --settings settings/demo.json --data "$data" --run-for-ms "${DEMO_RUN_MS:-3000}" "$@"
+server=""
+launcher=""
+cleanup() {
+  local rc=$?
+  for pid in $launcher $server; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$data"
+  exit "$rc"
+}
+trap cleanup EXIT
+
+# The show's pictures, drawn for this run and served by the local server.
+mkdir -p "$data/images"
+convert -size 1080x240 gradient:'#B125DE-#23C4E8' -gravity center -fill white -pointsize 72 \
+  -annotate 0 'TONIGHT' "$data/images/banner_up.png"
+convert -size 1080x240 gradient:'#23C4E8-#B125DE' "$data/images/banner_down.png"
+convert -size 900x900 plasma:'#FFC93C-#FF5C7A' -seed 7 "$data/images/picture1.png" 2>/dev/null ||
+  convert -size 900x900 gradient:'#FFC93C-#FF5C7A' "$data/images/picture1.png"
+
+port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
+"$build/devserver" --port "$port" --db "$data/devserver.db" --show tools/devserver/shows/sample.xml \
+  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" --images "$data/images" >"$data/devserver.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  grep -q "listening" "$data/devserver.log" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || { cat "$data/devserver.log" >&2; exit 1; }
+  sleep 0.1
+done
+cat "$data/devserver.log"
+
+# The game server's address is a setting: the demo's settings with this port.
+python3 - settings/demo.json "http://127.0.0.1:$port" >"$data/settings.json" <<'PY'
+import json, sys
+settings = json.load(open(sys.argv[1]))
+settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2]
+print(json.dumps(settings, indent=2))
+PY
+
+"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms "${DEMO_RUN_MS:-300000}" "$@" \
+  > >(tee "$data/launcher.log") 2>&1 &
+launcher=$!
+while kill -0 "$launcher" 2>/dev/null; do
+  if grep -q "SCREEN scenes/gameEndScreen shown" "$data/launcher.log" 2>/dev/null; then
+    sleep 3
+    echo "demo: the show is over"
+    break
+  fi
+  sleep 0.5
+done

@@ -18,9 +18,10 @@ struct HostFixture {
   std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
   std::unique_ptr<app::Host> host;
 
-  explicit HostFixture(engine::Settings settings = {}) {
+  // resources: the app's resources folder (a fresh one when empty).
+  explicit HostFixture(engine::Settings settings = {}, std::filesystem::path resources = {}) {
     app::HostOptions o;
-    o.roots = {dir / "res", dir / "docs", dir / "tmp"};
+    o.roots = {resources.empty() ? dir / "res" : resources, dir / "docs", dir / "tmp"};
     o.settings = std::move(settings);
     o.time = time;
     host = std::make_unique<app::Host>(std::move(o));

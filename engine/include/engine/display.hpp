@@ -196,8 +196,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Local frame -> content (canvas) coordinates, through every parent.
   Affine contentTransform() const;
   Bounds contentBounds() const;
-  double contentWidth() const { return contentBounds().width(); }
-  double contentHeight() const { return contentBounds().height(); }
+  // The box's size in content units (exact under scales without turns).
+  double contentWidth() const;
+  double contentHeight() const;
   Point localToContent(double lx, double ly) const;
   Point contentToLocal(double cx, double cy) const;
 

@@ -1,12 +1,12 @@
 // Text layout and drawing. A text is UTF-8 and is never changed: decomposed
-// accents stay decomposed and are combined by shaping (HarfBuzz through
-// SDL_ttf), blanks at the end count in the width. Lines are bidirectional
-// (fribidi): the paragraph's direction comes from its first strong
-// character, each line is cut into runs of one direction, script and font,
-// and the runs are given in visual order, left to right. A glyph that the
-// named font lacks is drawn with the first font of a fallback chain over the
-// installed Noto and DejaVu files that has it; a glyph that no font has is
-// the font's .notdef.
+// accents stay decomposed and are combined by shaping (HarfBuzz), blanks at
+// the end count in the width; glyphs are drawn by FreeType. Lines are
+// bidirectional (fribidi): the paragraph's direction comes from its first
+// strong character, each line is cut into runs of one direction, script and
+// font, and the runs are given in visual order, left to right. A glyph that
+// the named font lacks is drawn with the first font of a fallback chain over
+// the installed Noto and DejaVu files that has it; a glyph that no font has
+// is the font's .notdef.
 //
 // Units: design-canvas units. fontSize is the em size in canvas units; when
 // rendering, scale is pixels per canvas unit.

@@ -14,12 +14,12 @@
 // the loop, at its uncaught-error edge; never inside the call that caused
 // them.
 //
-// The web view fetches through a function the host installs (setWebFetch):
-// the engine's HTTP client plugs in there. Without one every request reports
-// an error.
+// The web view fetches through a function the host installs (setWebFetch;
+// httpWebFetch adapts the engine's HTTP client). Without one every request
+// reports an error.
 //
-// Layer: native UI, on top of display and transitions. Knows nothing of
-// scenes or the game.
+// Layer: native UI, on top of display, transitions and the HTTP client.
+// Knows nothing of scenes or the game.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/display.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/transition.hpp"
 
@@ -139,6 +140,10 @@ struct WebFetchResult {
 };
 // Fetches an address; calls done once, on the loop's thread.
 using WebFetch = std::function<void(const std::string& url, std::function<void(WebFetchResult)> done)>;
+
+// GETs the address with the HTTP client: a transport error is an error
+// (code -1 and the client's message); any reply, whatever its status, a page.
+WebFetch httpWebFetch(Http& http);
 
 // A page box centred on its x, y that shows the text of the page it loaded
 // (markup stripped, blocks on lines of their own).

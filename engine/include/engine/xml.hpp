@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ class XmlNode {
   std::optional<std::string> attribute(std::string_view name) const;
   // The same without a copy, valid while the document lives.
   std::optional<std::string_view> attributeView(std::string_view name) const;
+  // Several attributes in one pass over the element's attributes (for hot
+  // loops): values[i] := the text of names[i], unset when missing. Both
+  // spans have the same length.
+  void attributeViews(std::span<const std::string_view> names,
+                      std::span<std::optional<std::string_view>> values) const;
   // The element's text (its first text or CDATA child); "" when none.
   std::string text() const;
   // The child elements named `name`, in document order (maybe none).
@@ -120,6 +126,7 @@ class XmlDocument {
  private:
   struct Impl;
   explicit XmlDocument(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<XmlDocument> accept(std::unique_ptr<Impl> impl, bool parsed);
   std::unique_ptr<Impl> impl_;
 };
 

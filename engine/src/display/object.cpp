@@ -148,6 +148,18 @@ Affine DisplayObject::contentTransform() const {
 
 Bounds DisplayObject::contentBounds() const { return contentTransform().apply(localBounds()); }
 
+double DisplayObject::contentWidth() const {
+  Affine m = contentTransform();
+  if (m.b == 0 && m.c == 0) return std::fabs(m.a) * localBounds().width();
+  return m.apply(localBounds()).width();
+}
+
+double DisplayObject::contentHeight() const {
+  Affine m = contentTransform();
+  if (m.b == 0 && m.c == 0) return std::fabs(m.d) * localBounds().height();
+  return m.apply(localBounds()).height();
+}
+
 Point DisplayObject::localToContent(double lx, double ly) const { return contentTransform().apply(Point{lx, ly}); }
 
 Point DisplayObject::contentToLocal(double cx, double cy) const {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/display.hpp"
-#include "text_backend.hpp"
+#include "engine/text.hpp"
 
 namespace engine {
 
@@ -89,9 +89,9 @@ void Text::measure() const {
   }
   if (key == measuredKey_) return;
   text::Style style{font, fontSize, align, boxWidth, boxHeight};
-  auto size = detail::measureText(text, style);
-  measuredW_ = boxWidth > 0 ? boxWidth : size.width;
-  measuredH_ = boxHeight > 0 ? boxHeight : size.height;
+  auto laid = text::layout(text, style);
+  measuredW_ = boxWidth > 0 ? boxWidth : laid.width;
+  measuredH_ = boxHeight > 0 ? boxHeight : laid.height;
   measuredKey_ = std::move(key);
 }
 

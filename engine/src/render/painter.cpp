@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../display/text_backend.hpp"
+#include "engine/text.hpp"
 
 namespace engine::detail {
 
@@ -335,7 +335,7 @@ void Painter::drawText(const Text& t, const Affine& m, double alpha) {
     std::uint32_t rgba = (static_cast<std::uint32_t>(byte(t.fill.r)) << 24) |
                          (static_cast<std::uint32_t>(byte(t.fill.g)) << 16) |
                          (static_cast<std::uint32_t>(byte(t.fill.b)) << 8) | 0xFF;
-    text::Bitmap bmp = rasterText(t.text, style, rgba, scale);
+    text::Bitmap bmp = text::render(t.text, style, rgba, scale);
     bool blank = true;
     for (std::size_t i = 3; i < bmp.rgba.size() && blank; i += 4) blank = bmp.rgba[i] == 0;
     if (!blank) e.tex = upload(bmp.w, bmp.h, bmp.rgba.data());

@@ -156,11 +156,24 @@ void SceneManager::runEffect(const std::string& effect, std::int64_t time, Scene
 
 void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
   auto scene = ensureLoaded(name);  // may throw: nothing has changed yet
-  if (name == current_ && scene->view && scene->view->isVisible) {
-    log("scene manager: " + name + " is already the current scene");
+  if (!overlay_.empty()) hideOverlay(true);
+  if (name == current_ && scene->view && scene->view->isVisible && !isChanging()) {
+    // Going to the scene on screen shows it again in place, with the new
+    // parameters: it hides and shows without an effect, so a screen that
+    // serves two events in a row gets the second one.
+    scene->shown_ = false;
+    SceneEvent hideWill{Phase::Will, {}, name};
+    scene->hide(hideWill);
+    SceneEvent hideDid{Phase::Did, {}, name};
+    scene->hide(hideDid);
+    SceneEvent showWill{Phase::Will, options.params, name};
+    scene->show(showWill);
+    scene->shown_ = true;
+    SceneEvent showDid{Phase::Did, options.params, name};
+    scene->show(showDid);
+    if (shownListener_) shownListener_(name);
     return;
   }
-  if (!overlay_.empty()) hideOverlay(true);
   ensureView(*scene, options.params, *sceneLayer_);
 
   std::shared_ptr<Scene> old;

@@ -2,7 +2,7 @@
 // while the field has the keyboard focus.
 #include <algorithm>
 
-#include "../display/text_backend.hpp"
+#include "engine/text.hpp"
 #include "engine/ui.hpp"
 
 namespace engine {
@@ -91,7 +91,7 @@ void TextField::refresh() {
   label_->align = align_;
   label_->boxWidth = std::max(1.0, width_ - 2 * pad);
 
-  double typedWidth = text_.empty() ? 0 : detail::measureText(text_, {font_, fontSize(), "left", 0, 0}).width;
+  double typedWidth = text_.empty() ? 0 : text::layout(text_, {font_, fontSize(), "left", 0, 0}).width;
   typedWidth = std::min(typedWidth, width_ - 2 * pad);
   caret_->height = fontSize() * 1.1;
   caret_->isVisible = focused_;

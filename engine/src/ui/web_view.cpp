@@ -187,6 +187,26 @@ void WebView::request(const std::string& url) {
   fetch(url, std::move(done));
 }
 
+WebFetch httpWebFetch(Http& http) {
+  return [&http](const std::string& url, std::function<void(WebFetchResult)> done) {
+    HttpRequest req;
+    req.url = url;
+    http.request(std::move(req), [done = std::move(done)](const HttpEvent& e) {
+      if (e.phase != HttpEvent::Phase::Ended) return;
+      WebFetchResult r;
+      r.ok = !e.isError;
+      r.status = e.status;
+      r.body = e.response;
+      if (const std::string* type = findHeader(e.responseHeaders, "Content-Type")) r.contentType = *type;
+      if (e.isError) {
+        r.errorCode = -1;
+        r.errorMessage = e.errorMessage;
+      }
+      done(std::move(r));
+    });
+  };
+}
+
 void WebView::stop() {
   ++generation_;
   loading_ = false;

@@ -2,6 +2,9 @@
 // is never copied; names and attributes are looked up in place.
 #include "engine/xml.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include <pugixml.hpp>
 
 namespace engine {
@@ -21,10 +24,39 @@ std::string_view XmlNode::name() const { return n_ ? wrap(n_).name() : ""; }
 
 std::optional<std::string_view> XmlNode::attributeView(std::string_view name) const {
   if (!n_) return std::nullopt;
-  for (pugi::xml_attribute a = wrap(n_).first_attribute(); a; a = a.next_attribute()) {
-    if (name == a.name()) return std::string_view(a.value());
+  // pugixml looks names up in one call when they end in a zero; names are short.
+  char key[64];
+  if (name.size() >= sizeof key || name.find('\0') != std::string_view::npos) return std::nullopt;
+  name.copy(key, name.size());
+  key[name.size()] = '\0';
+  pugi::xml_attribute a = wrap(n_).attribute(key);
+  if (!a) return std::nullopt;
+  return std::string_view(a.value());
+}
+
+void XmlNode::attributeViews(std::span<const std::string_view> names,
+                             std::span<std::optional<std::string_view>> values) const {
+  const std::size_t count = std::min(names.size(), values.size());
+  for (std::size_t i = 0; i < count; ++i) values[i].reset();
+  if (!n_ || count == 0) return;
+  std::size_t left = count;
+  std::size_t start = 0;  // attributes mostly come in the order asked for: try that name first
+  for (pugi::xml_attribute a = wrap(n_).first_attribute(); a && left; a = a.next_attribute()) {
+    const char* an = a.name();
+    std::size_t last = count;
+    for (std::size_t step = 0; step < count; ++step) {  // every name: one may be asked for twice
+      std::size_t i = start + step < count ? start + step : start + step - count;
+      std::string_view want = names[i];
+      if (values[i] || want.empty() || an[0] != want[0]) continue;
+      // Matches when the zero-ended name has exactly want's characters.
+      if (std::strncmp(an, want.data(), want.size()) == 0 && an[want.size()] == '\0') {
+        values[i] = std::string_view(a.value());
+        --left;
+        last = i;
+      }
+    }
+    if (last != count) start = last + 1 < count ? last + 1 : 0;
   }
-  return std::nullopt;
 }
 
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {
@@ -65,19 +97,28 @@ struct XmlDocument::Impl {
 XmlDocument::XmlDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 XmlDocument::~XmlDocument() = default;
 
+std::unique_ptr<XmlDocument> XmlDocument::accept(std::unique_ptr<Impl> impl, bool parsed) {
+  // A document without any element (empty or only a declaration) is no tree.
+  if (!parsed || !impl->doc.document_element()) return nullptr;
+  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(impl)));
+}
+
 std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view text) {
   auto impl = std::make_unique<Impl>();
-  pugi::xml_parse_result r = impl->doc.load_buffer(text.data(), text.size());
-  // A document without any element (empty or only a declaration) is no tree.
-  if (!r || !impl->doc.document_element()) return nullptr;
-  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(impl)));
+  bool parsed = impl->doc.load_buffer(text.data(), text.size());
+  return accept(std::move(impl), parsed);
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::load(const Storage& storage, BaseDir dir,
                                                std::string_view relative) {
-  std::optional<std::string> data = storage.read(dir, relative);
-  if (!data) return nullptr;
-  return parse(*data);
+  // pugixml reads the file itself (one buffer, no copies); it sizes the buffer
+  // by seeking to the end, which only a regular file has.
+  std::optional<std::filesystem::path> path = storage.pathFor(dir, relative);
+  std::error_code ec;
+  if (!path || !std::filesystem::is_regular_file(*path, ec)) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  bool parsed = impl->doc.load_file(path->c_str());
+  return accept(std::move(impl), parsed);
 }
 
 XmlNode XmlDocument::node() const { return XmlNode(impl_->doc.internal_object()); }

@@ -16,7 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio.hpp"
+#include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -44,11 +47,14 @@ inline constexpr const char* SCRIPT_EXT = ".so";
 struct Services {
   engine::Loop* loop = nullptr;
   engine::Storage* storage = nullptr;
+  engine::Http* http = nullptr;
   const engine::Settings* settings = nullptr;
   engine::Transitions* transitions = nullptr;
   engine::SceneManager* scenes = nullptr;
   engine::Display* display = nullptr;  // the display tree, pictures, touch, metrics
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
+  engine::Audio* audio = nullptr;
+  engine::Device* device = nullptr;
   bool isSimulator = false;
 };
 

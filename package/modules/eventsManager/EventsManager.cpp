@@ -51,6 +51,12 @@ std::optional<double> toNumber(std::optional<std::string_view> text) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
   }
   if (digits == 0 || i != s.size()) return std::nullopt;
+  // Ids, times and counts are whole numbers: read them without the general parser.
+  if (digits == s.size() && digits <= 15) {
+    std::int64_t whole = 0;
+    for (char c : s) whole = whole * 10 + (c - '0');
+    return static_cast<double>(whole);
+  }
   if (s.front() == '+') s.remove_prefix(1);
   double v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -106,10 +112,10 @@ void assign(TextList& list, int k, std::optional<std::string_view> value) {
 }
 
 void readQuestionOption(EventRecord& r, std::string_view name, std::optional<std::string_view> value,
-                        const engine::XmlNode& option) {
+                        std::optional<std::string_view> optionId) {
   if (int k = answerNumber(name, "")) {
     assign(*r.answers, k, value);
-    assign(*r.answersId, k, option.attributeView("EventOptionId"));
+    assign(*r.answersId, k, optionId);
   } else if (int k = answerNumber(name, " image url")) {
     assign(*r.imgsUrl, k, value);
   } else if (name == "question") {
@@ -207,13 +213,15 @@ void EventsManager::readGameOptions(const engine::XmlNode& game, bool withLinks)
 }
 
 EventPtr EventsManager::readEvent(const engine::XmlNode& element, int index) const {
+  static constexpr std::string_view kEventAttributes[] = {"EventId", "StartTime", "Duration", "Category", "Type"};
+  std::optional<std::string_view> a[std::size(kEventAttributes)];
+  element.attributeViews(kEventAttributes, a);
   auto r = std::make_shared<EventRecord>();
   r->index = index;
-  r->id = toNumber(element.attributeView("EventId"));
-  r->startTime = toNumber(element.attributeView("StartTime"));
-  r->duration = toNumber(element.attributeView("Duration"));
-  r->eventType = eventTypeOf(toNumber(element.attributeView("Category")),
-                             toNumber(element.attributeView("Type")));
+  r->id = toNumber(a[0]);
+  r->startTime = toNumber(a[1]);
+  r->duration = toNumber(a[2]);
+  r->eventType = eventTypeOf(toNumber(a[3]), toNumber(a[4]));
 
   // The table of options is chosen by the type from Category and Type; a
   // "poll question" only turns a question into a survey, which shares it.
@@ -230,13 +238,16 @@ EventPtr EventsManager::readEvent(const engine::XmlNode& element, int index) con
   if (!readsOptions(table)) return r;
   r->options.emplace();
 
+  static constexpr std::string_view kOptionAttributes[] = {"EventOption", "EventValue", "EventOptionId"};
   for (engine::XmlNode option : element.children("EventOptions")) {
-    std::string_view name = option.attributeView("EventOption").value_or("");
-    auto value = option.attributeView("EventValue");
+    std::optional<std::string_view> o[std::size(kOptionAttributes)];
+    option.attributeViews(kOptionAttributes, o);
+    std::string_view name = o[0].value_or("");
+    auto value = o[1];
     switch (table) {
       case QUESTION:
       case SURVEY:
-        readQuestionOption(*r, name, value, option);
+        readQuestionOption(*r, name, value, o[2]);
         break;
       case SURVEY_RESULTS:
         logOption(name, value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.hpp"
+#include "game/script.hpp"
 #include "fixtures/scripts/fixture_api.hpp"
 #include "support/host_fixture.hpp"
 

@@ -56,6 +56,8 @@ constexpr Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}
 TEST_F(RenderTest, TheCanvasIsLetterboxedInWindowsOfBothShapes) {
   auto canvas = newRect(&stage(), 540, 960, 1080, 1920);
   canvas->fill = {1, 0, 0, 1};
+  auto label = newText(&stage(), "YOUR SCORE 180", 540, 1500, "HelveticaNeueLTStd-Hv.otf", 80);
+  label->fill = {0, 0, 0, 1};
   auto diamond = newRect(&stage(), 540, 960, 200, 200);
   diamond->fill = {0, 0, 1, 1};
   diamond->rotation = 45;
@@ -69,6 +71,14 @@ TEST_F(RenderTest, TheCanvasIsLetterboxedInWindowsOfBothShapes) {
     EXPECT_PIXEL(pix, 40, 480, kRed);
     EXPECT_PIXEL(pix, 300, 480, kBlue);
     EXPECT_PIXEL(pix, 300 + 45, 480 - 45, kRed);  // a corner of the square's box, outside the diamond
+    // The text's glyphs: dark pixels inside its box, none just outside it.
+    Point tl = display.contentToPixel({label->contentBounds().xMin, label->contentBounds().yMin});
+    Point br = display.contentToPixel({label->contentBounds().xMax, label->contentBounds().yMax});
+    int dark = 0;
+    for (int y = static_cast<int>(tl.y); y < static_cast<int>(br.y); ++y)
+      for (int x = static_cast<int>(tl.x); x < static_cast<int>(br.x); ++x) dark += at(*pix, x, y)[0] < 60;
+    EXPECT_GT(dark, 100);
+    EXPECT_PIXEL(pix, static_cast<int>(tl.x) - 3, static_cast<int>((tl.y + br.y) / 2), kRed);
   }
   auto tall = offscreen(540, 1200);  // 240 units of bar above and below
   auto pix = shoot(*tall);

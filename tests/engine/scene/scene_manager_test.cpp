@@ -182,3 +182,21 @@ TEST_F(SceneFixture, TheSceneOnScreenIsNotRemoved) {
   scenes.removeScene("a");
   EXPECT_FALSE(scenes.getScene("a"));
 }
+
+TEST_F(SceneFixture, GoingToTheSceneOnScreenShowsItAgainWithTheNewParams) {
+  SceneOptions first;
+  first.params["n"] = 1;
+  scenes.gotoScene("a", first);
+  rec.events.clear();
+  SceneOptions second;
+  second.params["n"] = 2;
+  second.effect = "fade";
+  second.time = 400;
+  scenes.gotoScene("a", second);
+  auto a = std::dynamic_pointer_cast<TestScene>(scenes.getScene("a"));
+  EXPECT_EQ(a->lastParam, 2);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"a hide will@0", "a hide did@0", "a show will@0", "a show did@0"}));
+  EXPECT_TRUE(a->isShown());
+  EXPECT_EQ(a->view->alpha, 1);
+  EXPECT_EQ(loads["a"], 1);
+}

@@ -61,6 +61,26 @@ TEST(XmlReader, AttributesAreTextAndAMissingOneIsUnset) {
   EXPECT_EQ(a.child("b").text(), "");
 }
 
+TEST(XmlReader, SeveralAttributesInOnePassMatchTheOneByOneLookup) {
+  auto doc = engine::XmlDocument::parse(R"(<a Type="5" Id="007" Ide="x" I="i" Empty=""/>)");
+  ASSERT_TRUE(doc);
+  engine::XmlNode a = doc->child("a");
+  const std::string_view names[] = {"Id", "Type", "Missing", "", "I", "Empty", "id", "Id"};
+  std::optional<std::string_view> values[std::size(names)];
+  values[2] = "stale";  // every slot is written, found or not
+  a.attributeViews(names, values);
+  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(values[i], a.attributeView(names[i])) << names[i];
+  EXPECT_EQ(values[0], "007");
+  EXPECT_EQ(values[1], "5");
+  EXPECT_EQ(values[2], std::nullopt);
+  EXPECT_EQ(values[4], "i");
+  EXPECT_EQ(values[5], "");
+
+  std::optional<std::string_view> none[2] = {"x", "y"};
+  engine::XmlNode().attributeViews(std::span(names, 2), none);
+  EXPECT_FALSE(none[0] || none[1]);
+}
+
 TEST(XmlReader, RejectedTextGivesNothing) {
   for (const char* text : {"", "not xml", "<a>", "<a></b>", "<?xml version=\"1.0\"?>", "<a x=1/>"}) {
     EXPECT_FALSE(engine::XmlDocument::parse(text)) << text;
@@ -80,4 +100,5 @@ TEST(XmlReader, LoadsAFileOfABaseFolderAndNothingWhenMissingOrBroken) {
   EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "missing.xml"));
   EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Temporary, "events.xml"));
   EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "../docs/events.xml"));
+  EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, ""));  // the folder itself
 }

@@ -1,0 +1,16 @@
+// Hooks that the game calls on screens. A screen's scene object implements
+// the hook beside engine::Scene; the game finds it with dynamic_pointer_cast
+// on SceneRouter->getScene(path).
+#pragma once
+
+namespace game {
+
+// The waiting and question screens: the game feeds them the whole seconds
+// left on every tick while they are the current screen.
+class CounterScreen {
+ public:
+  virtual ~CounterScreen() = default;
+  virtual void UpdateCounter(int secondsLeft) = 0;
+};
+
+}  // namespace game

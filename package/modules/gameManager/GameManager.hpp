@@ -1,0 +1,165 @@
+// The live game module's implementation class. The script's entry point
+// hands it the globals (loop, storage, HTTP, scene router, eventsManager)
+// and its own game-server client; tests and the tick benchmark build it the
+// same way with their own loop, router and client.
+//
+// Work that completes later (game-server replies, image downloads, one-shot
+// timers) carries the generation of the game that started it; quit and every
+// INIT start a new generation, and work of an older one is dropped.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/http.hpp"
+#include "engine/loop.hpp"
+#include "game/EventRecord.hpp"
+#include "game/globals.hpp"
+#include "game/modules/gameManager.hpp"
+#include "game/modules/jsonManager.hpp"
+
+namespace game {
+
+class GameManager final : public GameManagerApi {
+ public:
+  GameManager(Globals& G, std::shared_ptr<JsonManagerApi> json);
+  ~GameManager() override;
+
+  void init() override;
+  void quit(std::optional<int> state = std::nullopt) override;
+  void pause() override;
+  void unpause() override;
+  void onSuspend() override;
+  void onResume() override;
+
+  double getServerDelay() override { return serverDelay_; }
+  void setServerDelay(double newDelay) override { serverDelay_ = newDelay; }
+  std::optional<std::string> getServerTime() override { return serverTimeForClosedDoors_; }
+  std::optional<double> getGameID() override { return gameID_; }
+  int getNumCorrectAnswers() override { return numCorrectAnswers_; }
+  void setNumCorrectAnswers(int val) override { numCorrectAnswers_ = val; }
+  std::optional<double> getSyncBonus() override { return syncBonus_; }
+  void setSyncBonus(std::optional<double> newBonusValue) override { syncBonus_ = newBonusValue; }
+  double getEventMinDuration(int eventType) override;
+
+  void changeState(int state) override;
+  void cancelTimers(bool cancelMainTimerFlag) override;
+
+  // --- the module frame, open to tests and the benchmark ---
+  // The tick action of the current state.
+  void update();
+  std::optional<int> currentState() const { return currentState_; }
+  std::optional<int> prevState() const { return prevState_; }
+  int initState() const { return initState_; }
+  bool isPaused() const { return isPaused_; }
+  bool tickRunning() const;
+  const EventPtr& currentEvent() const { return currentEvent_; }
+  const EventPtr& sourceEvent() const { return sourceEvent_; }
+
+ private:
+  // --- clock ---
+  std::int64_t now() const;
+  double eventStart(const EventRecord& e) const;
+  double eventEnd(const EventRecord& e) const;
+
+  // --- tick ---
+  void startUpdate();
+  void stopUpdate();
+
+  // --- entry and tick actions ---
+  void enterInit();
+  void enterDoorsClosed();
+  void enterGetNextEvent();
+  void onLandedBeforeEventSlot();
+  void onLandedDuringEventSlot();
+  void enterQuestionResults();
+  void tickCountdown();
+  void tickQuestion();
+  void tickSurveyResults();
+  void tickPicture();
+  // The tick of a state that may wait for images: by their resources state
+  // and the time left; `limit` is the least time left to show the event.
+  void tickResources(std::optional<int> resources, int limit, void (GameManager::*show)(),
+                     const char* counterScreen);
+  void tickPleaseWait();
+  void tickWaitOut();
+  void tickUntilEnd();
+
+  // --- programme cycle ---
+  RequestCallback replyHandler();
+  void jsonManagerCallback(const RequestResult& res);
+  void parseXML();
+
+  // --- screens ---
+  void route(const std::string& path, const std::string& effect, std::int64_t time,
+             engine::Params params = {});
+  void routeEvent(const std::string& path, const std::string& key, const EventPtr& record,
+                  std::int64_t time = 400);
+  void showQuestion();
+  void showPicture();
+  void showErrorScreen(int code);
+  void updateCounterOn(const std::string& path, int secondsLeft);
+
+  // --- images and poll results ---
+  void loadEventResources(int eventIndex);
+  void loadEventResourcesWrapper(int eventIndex, int delaySeconds);
+  void getSurveyResults(int eventIndex);
+  void getSurveyResultsWrapper(int eventIndex, int delaySeconds);
+  void showSurveyResults();
+  void checkSurveyResults(const EventPtr& poll);
+  void onImageArrived(std::uint64_t load, int position, int imageNumber, const std::string& fileName,
+                      const engine::HttpEvent& e);
+
+  // Wraps work that completes later: it runs only while this object lives and
+  // the game's generation is the one it was started in.
+  template <class F>
+  auto guarded(F fn);
+  // Cancels a pending one-shot of that timer and starts it anew, guarded.
+  void startOneShot(engine::TimerId& timer, std::int64_t delayMs, std::function<void()> fn);
+
+  Globals& G_;
+  engine::Loop& loop_;
+  std::shared_ptr<JsonManagerApi> json_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::uint64_t generation_ = 0;
+
+  std::optional<int> currentState_, prevState_;
+  int initState_ = INIT_STATE_DONE;
+  double serverDelay_ = 0;
+  std::optional<std::string> serverTimeForClosedDoors_;
+  std::optional<double> gameID_, xmlVersion_, startTime_, gameType_;
+  EventPtr currentEvent_, sourceEvent_;
+  int numCorrectAnswers_ = 0;
+  bool isPaused_ = false;
+  std::optional<double> syncBonus_;
+  std::int64_t checkForNewGameStartTime_ = 0;
+
+  engine::TimerId updateTimerHandler_ = 0;
+  engine::TimerId loadEventResourcesTimer_ = 0;
+  engine::TimerId getSurveyResultsTimer_ = 0;
+  engine::TimerId checkSurveyResultsTimer_ = 0;
+
+  // An event reached within its slot that has no state of its own (no known
+  // type): the please-wait state waits for its end instead of its start.
+  bool pleaseWaitUntilEnd_ = false;
+  // The current event is passed over in GET_NEXT_EVENT until it is no longer
+  // chosen (a poll-results event without its poll, a re-check already made).
+  bool waitingOutEvent_ = false;
+  // The slot (event id, start) of the last re-check event fetched for.
+  std::optional<std::pair<double, double>> checkedXmlSlot_;
+
+  // The latest image load: only its arrivals count.
+  struct Load {
+    std::uint64_t serial = 0;
+    EventPtr record;
+    int expected = 0;
+    int arrived = 0;
+  } load_;
+  // Downloads in flight by file name, so that no two write one file.
+  std::map<std::string, engine::HttpId> downloads_;
+};
+
+}  // namespace game

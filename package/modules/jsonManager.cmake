@@ -1,0 +1,1 @@
+add_script(module_jsonManager modules/jsonManager jsonManager.cpp)

@@ -1,0 +1,5 @@
+add_gtest(e2e_game_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/game_show_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_timing_test.cpp
+  LIBS app_host devserver_lib minimal_screen)
+add_dependencies(e2e_game_tests scripts)

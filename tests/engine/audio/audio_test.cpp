@@ -1,0 +1,99 @@
+// Sounds load once and every play is recorded, with a device that plays into
+// nothing (the dummy driver) and with no device at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/audio.hpp"
+#include "engine/log.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+// A short silent 16-bit mono WAV file.
+std::string silentWav(int samples = 800) {
+  auto le = [](std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::uint32_t data = static_cast<std::uint32_t>(samples) * 2;
+  return "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+         le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
+}
+
+struct AudioTest : ::testing::Test {
+  testsupport::TempDir dir;
+  std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
+  engine::Loop loop{time};
+  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+
+  void SetUp() override {
+    testsupport::writeFile(dir / "res/sounds/click.wav", silentWav());
+    testsupport::writeFile(dir / "res/sounds/broken.wav", "not a sound at all");
+  }
+  void useDriver(const char* name) { ::setenv("SDL_AUDIODRIVER", name, 1); }
+};
+
+}  // namespace
+
+TEST_F(AudioTest, PlaysOfALoadedSoundAreRecordedWithTheLoopTime) {
+  useDriver("dummy");
+  engine::Audio audio(loop, storage);
+  ASSERT_TRUE(audio.hasDevice());
+  engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  ASSERT_NE(click, engine::kNoSound);
+  EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav"), click);  // loaded once
+
+  EXPECT_TRUE(audio.play(click));
+  loop.advance(250);
+  EXPECT_TRUE(audio.play(click));  // overlapping plays are fine
+  ASSERT_EQ(audio.plays().size(), 2u);
+  EXPECT_EQ(audio.plays()[0].path, "sounds/click.wav");
+  EXPECT_EQ(audio.plays()[0].dir, engine::BaseDir::Resource);
+  EXPECT_EQ(audio.plays()[0].atMs, 0);
+  EXPECT_EQ(audio.plays()[1].atMs, 250);
+  EXPECT_TRUE(audio.plays()[0].audible);
+  audio.clearPlays();
+  EXPECT_TRUE(audio.plays().empty());
+}
+
+TEST_F(AudioTest, MissingOrUndecodableSoundsGiveNoHandleAndNoPlay) {
+  useDriver("dummy");
+  engine::Audio audio(loop, storage);
+  engine::LogCapture log;
+  EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/none.wav"), engine::kNoSound);
+  EXPECT_TRUE(log.contains("sounds/none.wav"));
+  EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/broken.wav"), engine::kNoSound);
+  EXPECT_TRUE(log.contains("sounds/broken.wav"));
+  EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "../outside.wav"), engine::kNoSound);
+  EXPECT_FALSE(audio.play(engine::kNoSound));
+  EXPECT_FALSE(audio.play(12345));
+  EXPECT_TRUE(audio.plays().empty());
+}
+
+TEST_F(AudioTest, WithoutADevicePlaysAreRecordedOnly) {
+  useDriver("no-such-driver");
+  engine::LogCapture log;
+  engine::Audio audio(loop, storage);
+  EXPECT_FALSE(audio.hasDevice());
+  EXPECT_TRUE(log.contains("recorded only"));
+  engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  ASSERT_NE(click, engine::kNoSound);
+  EXPECT_TRUE(audio.play(click));
+  ASSERT_EQ(audio.plays().size(), 1u);
+  EXPECT_FALSE(audio.plays()[0].audible);
+  EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/none.wav"), engine::kNoSound);
+}
+
+TEST_F(AudioTest, TwoAudioObjectsShareTheDevice) {
+  useDriver("dummy");
+  auto first = std::make_unique<engine::Audio>(loop, storage);
+  engine::Audio second(loop, storage);
+  engine::SoundHandle a = first->loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  engine::SoundHandle b = second.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  first.reset();  // closing one leaves the other playing
+  EXPECT_TRUE(second.play(b));
+  EXPECT_TRUE(second.plays().back().audible);
+  (void)a;
+}

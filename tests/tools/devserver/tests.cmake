@@ -1,0 +1,3 @@
+add_gtest(tools_devserver_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/devserver_test.cpp
+  LIBS devserver_lib PkgConfig::HTTPLIB)

@@ -1,0 +1,91 @@
+// The local stack's server: plays the app's outside services on loopback, so
+// that the whole app runs on one machine and tests have a real peer. This
+// part is the game server: POST /api.ashx?method=<name> with a JSON envelope,
+// users, answers and scores kept in SQLite, and the show's programme served
+// with its times relative to the show's start.
+//
+// Tests start it in-process on 127.0.0.1 with an ephemeral port; it serves
+// from its own threads. Every request is logged (tests read the bodies byte
+// for byte), and each method can be told to fail: drop the connection N
+// times, answer late, answer with an HTTP error status, or send a cut reply.
+// The same switches are reachable for the demo through POST /admin/fault,
+// which answers loopback peers only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace devserver {
+
+struct Fault {
+  int drop = 0;         // close the next N connections without a reply
+  int delayMs = 0;      // wait this long before answering
+  int status = 0;       // answer with this HTTP status and an error page; 0 = off
+  int truncateTo = -1;  // send only the first N bytes of the reply; -1 = off
+};
+
+struct LoggedRequest {
+  std::string httpMethod;  // "POST"
+  std::string path;        // "/api.ashx"
+  std::string method;      // the `method` query parameter
+  std::string body;        // exactly as received
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct Options {
+  int port = 0;                          // 0: any free port
+  std::string dbPath = ":memory:";       // SQLite database file
+  std::optional<std::string> showFile;   // programme template, loaded at start()
+  std::int64_t leadSeconds = 60;         // show start = now + lead ...
+  std::optional<std::int64_t> startEpoch;  // ... unless fixed here
+  std::optional<std::string> imagesDir;  // files served as GET /images/<name>
+};
+
+class DevServer {
+ public:
+  explicit DevServer(Options options = {});
+  ~DevServer();
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  // Opens the database, loads the show file, binds 127.0.0.1 and serves from
+  // its own thread. False (with the reason in *error) when any step fails.
+  bool start(std::string* error = nullptr);
+  void stop();
+  int port() const;
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  // The server's clock, epoch seconds (the system clock by default).
+  void setClock(std::function<std::int64_t()> nowEpochSeconds);
+  std::int64_t now() const;
+
+  // The programme: a document in which every time is written {{T+N}} or
+  // {{T-N}}, N whole seconds from the show's start.
+  void setShow(std::string showTemplate, std::optional<std::int64_t> startEpoch = {});
+  bool loadShowFile(const std::string& path, std::optional<std::int64_t> startEpoch = {},
+                    std::string* error = nullptr);
+  std::int64_t showStart() const;
+  // {{HOST}} in the template becomes `host` (the server's own base URL).
+  static std::string renderShow(std::string_view showTemplate, std::int64_t startEpoch,
+                                std::string_view host = {});
+
+  // Switches per method name ("get_server_time" ...).
+  void setFault(const std::string& method, Fault fault);
+  void clearFaults();
+
+  std::vector<LoggedRequest> requests() const;
+  std::vector<LoggedRequest> requests(const std::string& method) const;
+  void clearRequests();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,58 @@
+// The game server's records in SQLite: users (one device each) and the
+// answers they sent, from which poll shares and high scores are counted.
+// Every statement binds its values; no SQL text is ever built from input.
+// Safe to call from the server's threads.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace devserver {
+
+struct UserRecord {
+  std::string facebookId, deviceId, fullName, email, address, phone, onesignalId;
+};
+
+struct AnswerRecord {
+  std::string gameId, questionId, facebookId, deviceId, userType, answer;
+  std::int64_t score = 0;
+  std::int64_t at = 0;  // epoch seconds
+};
+
+struct AnswerCount {
+  std::string answer;
+  std::int64_t votes = 0;
+};
+
+struct ScoreRow {
+  std::string facebookId, fullName;
+  std::int64_t totalScore = 0;
+};
+
+class Store {
+ public:
+  // Throws std::runtime_error when the database cannot be opened.
+  explicit Store(const std::string& path);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  std::optional<UserRecord> user(const std::string& facebookId);
+  void putUser(const UserRecord& user);  // inserts or replaces
+  void addAnswer(const AnswerRecord& answer);
+  // Votes per answer of one question of one game, most votes first.
+  std::vector<AnswerCount> answerCounts(const std::string& gameId, const std::string& questionId);
+  // Score totals since `since` of those of the ids that are users.
+  std::vector<ScoreRow> scores(const std::vector<std::string>& facebookIds, std::int64_t since);
+
+ private:
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace devserver
