@@ -100,6 +100,10 @@ class TextField : public Group {
   bool hasTouchHandler() const override { return true; }
   bool handleTouch(TouchEvent& e) override;
 
+ protected:
+  // A removed field gives the keyboard up and drops its listener.
+  void teardown() override;
+
  private:
   friend class NativeUi;
   void refresh();
@@ -162,6 +166,9 @@ class WebView : public Group {
 
   bool hasTouchHandler() const override { return true; }
   bool handleTouch(TouchEvent&) override { return true; }  // the page takes what lands on it
+
+ protected:
+  void teardown() override;
 
  private:
   void report(UrlRequestEvent e);

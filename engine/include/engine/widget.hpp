@@ -65,6 +65,9 @@ class ScrollView : public Group {
   bool hasTouchHandler() const override { return true; }
   bool handleTouch(TouchEvent& e) override;
 
+ protected:
+  void teardown() override;
+
  private:
   std::weak_ptr<NativeUi*> ui_;
   ScrollViewOptions options_;
@@ -131,6 +134,9 @@ class TableView : public Group {
 
   bool hasTouchHandler() const override { return true; }
   bool handleTouch(TouchEvent& e) override;
+
+ protected:
+  void teardown() override;
 
  private:
   struct Row {

@@ -199,6 +199,9 @@ class WindowRenderer final : public Renderer, public Source {
         } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
           minimised_ = false;
           emit(loop_, {RendererEvent::Type::Resume, "", ""});
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+          mouseDown_ = false;  // the system takes the touch away
+          display_.cancelTouch(0);
         } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           int w = 0, h = 0;
           SDL_GetRendererOutputSize(renderer_, &w, &h);

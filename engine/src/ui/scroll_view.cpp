@@ -59,6 +59,11 @@ void ScrollView::scrollToPosition(std::optional<double> toX, std::optional<doubl
   tr.to(content_, std::move(p));
 }
 
+void ScrollView::teardown() {
+  options_.listener = nullptr;
+  Group::teardown();
+}
+
 bool ScrollView::handleTouch(TouchEvent& e) {
   auto ui = ui_.lock();
   if (!ui) return true;

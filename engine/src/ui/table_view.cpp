@@ -122,6 +122,13 @@ void TableView::refresh() {
   }
 }
 
+void TableView::teardown() {
+  options_.onRowRender = nullptr;
+  options_.onRowTouch = nullptr;
+  rows_.clear();
+  Group::teardown();
+}
+
 int TableView::rowAt(double localY) const {
   double yy = localY - content_->y;
   for (std::size_t i = 0; i < rows_.size(); ++i)

@@ -103,6 +103,12 @@ void TextField::refresh() {
     caret_->x = -width_ / 2 + pad + typedWidth;
 }
 
+void TextField::teardown() {
+  if (auto ui = ui_.lock(); ui && (*ui)->keyboardFocus() == this) (*ui)->setKeyboardFocus(nullptr);
+  userInput = nullptr;
+  Group::teardown();
+}
+
 bool TextField::handleTouch(TouchEvent& e) {
   if (e.phase == TouchPhase::Ended) {
     if (auto ui = ui_.lock()) (*ui)->setKeyboardFocus(this);

@@ -207,6 +207,12 @@ WebFetch httpWebFetch(Http& http) {
   };
 }
 
+void WebView::teardown() {
+  stop();
+  urlRequest = nullptr;
+  Group::teardown();
+}
+
 void WebView::stop() {
   ++generation_;
   loading_ = false;

@@ -117,6 +117,25 @@ TEST_F(SceneFixture, FadeHidesTheOldViewBeforeTheNewOneAppears) {
   EXPECT_FALSE(a->isVisible);
 }
 
+TEST_F(SceneFixture, ACrossFadeFadesBothViewsAtOnce) {
+  scenes.gotoScene("a");
+  SceneOptions o;
+  o.effect = "crossFade";
+  o.time = 400;
+  scenes.gotoScene("b", o);
+  auto a = scenes.getScene("a")->view;
+  auto b = scenes.getScene("b")->view;
+  loop.advance(200);
+  EXPECT_GT(a->alpha, 0);
+  EXPECT_LT(a->alpha, 1);
+  EXPECT_GT(b->alpha, 0);
+  EXPECT_LT(b->alpha, 1);
+  EXPECT_EQ(a->x, 0);  // nothing moves
+  loop.advance(250);
+  EXPECT_EQ(b->alpha, 1);
+  EXPECT_FALSE(a->isVisible);
+}
+
 TEST_F(SceneFixture, ParamsReachTheShowPhases) {
   SceneOptions o;
   o.params["n"] = 42;

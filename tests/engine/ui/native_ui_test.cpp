@@ -119,6 +119,10 @@ TEST_F(NativeUiTest, FieldsTakeTheKeyboardByTouchAndReportTheirInput) {
   phone->setText("");
   loop.settle();
   EXPECT_TRUE(events.empty());
+  // A removed field gives the keyboard up.
+  ui.setKeyboardFocus(email.get());
+  email->removeSelf();
+  EXPECT_EQ(ui.keyboardFocus(), nullptr);
 }
 
 TEST_F(NativeUiTest, NativeObjectsStayPutWhileASceneSlides) {
@@ -199,6 +203,40 @@ TEST_F(NativeUiTest, WithoutAFetchFunctionARequestReportsAnError) {
   web->request("https://x.example/");
   loop.settle();
   EXPECT_EQ(errors, 1);
+}
+
+TEST_F(NativeUiTest, TheHttpClientServesAWebView) {
+  struct FakeHttp : Http {
+    std::vector<std::pair<HttpRequest, HttpListener>> asked;
+    HttpId request(HttpRequest r, HttpListener l) override {
+      asked.emplace_back(std::move(r), std::move(l));
+      return asked.size();
+    }
+    HttpId download(HttpRequest, BaseDir, std::string, HttpListener) override { return 0; }
+    void cancel(HttpId) override {}
+  } http;
+  ui.setWebFetch(httpWebFetch(http));
+  auto web = ui.newWebView(540, 960, 1000, 1200);
+  std::vector<std::string> events;
+  web->urlRequest = [&](const UrlRequestEvent& e) { events.push_back(e.type + (e.errorCode ? " " + e.errorMessage : "")); };
+  web->request("https://terms.example/");
+  ASSERT_EQ(http.asked.size(), 1u);
+  EXPECT_EQ(http.asked[0].first.method, "GET");
+  EXPECT_EQ(http.asked[0].first.url, "https://terms.example/");
+  HttpEvent reply;
+  reply.status = 404;  // a reply is a page whatever its status
+  reply.response = "<p>not here</p>";
+  reply.responseHeaders = {{"content-type", "text/html"}};
+  http.asked[0].second(reply);
+  loop.settle();
+  EXPECT_EQ(web->pageText(), "not here");
+  web->request("https://down.example/");
+  HttpEvent failed;
+  failed.isError = true;
+  failed.errorMessage = "Couldn't connect to server";
+  http.asked[1].second(failed);
+  loop.settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"other", "loaded", "other", " Couldn't connect to server"}));
 }
 
 TEST(HtmlToText, StripsMarkupAndKeepsBlocksOnTheirLines) {
