@@ -7,6 +7,8 @@
 #   DEMO_LEAD_SECONDS  seconds from now to the show's start (15)
 #   DEMO_RUN_MS        time limit of the launcher (300000)
 #   DEMO_PORT          the server's port (a free one)
+#   DEMO_SHOTS         where screenshots of every screen shown and the artwork's
+#                      contact sheet go (<build>/demo-screenshots)
 set -euo pipefail
 build=$1; shift || true
 # Without a sound card, sound goes to SDL's dummy driver (plays are still recorded).
@@ -52,7 +54,14 @@ settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2
 print(json.dumps(settings, indent=2))
 PY
 
-"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms "${DEMO_RUN_MS:-300000}" "$@" \
+shots=${DEMO_SHOTS:-$build/demo-screenshots}
+rm -rf "$shots" && mkdir -p "$shots"
+tools/artwork/contact_sheet.sh "$build" "$shots/contact-sheet.png" >/dev/null &&
+  echo "demo: the artwork's contact sheet is $shots/contact-sheet.png"
+echo "demo: a screenshot of every screen shown goes to $shots"
+
+"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms "${DEMO_RUN_MS:-300000}" \
+  --screenshots "$shots" "$@" \
   > >(tee "$data/launcher.log") 2>&1 &
 launcher=$!
 while kill -0 "$launcher" 2>/dev/null; do

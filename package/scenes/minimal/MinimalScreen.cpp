@@ -19,15 +19,38 @@ std::string eventText(const EventRecord& e) {
 
 MinimalScreen::MinimalScreen(Globals& G, std::string path) : G_(G), path_(std::move(path)) {}
 
+void MinimalScreen::create(engine::SceneEvent&) {
+  auto* group = view.get();
+  auto bg = engine::newRect(group, 540, 960, 1080 * 3, 1920 * 3);
+  bg->fill = engine::Color::bytes(0x2A, 0x14, 0x3C);
+  auto line = [group](double y, double size) {
+    engine::TextOptions o;
+    o.x = 540;
+    o.y = y;
+    o.width = 1000;
+    o.fontSize = size;
+    o.align = "center";
+    return engine::newText(group, o);
+  };
+  line(700, 64)->text = path_;
+  detail_ = line(860, 44);
+  counter_ = line(1060, 120);
+  counter_->fill = engine::Color::bytes(0xFF, 0xC9, 0x3C);
+}
+
 void MinimalScreen::show(engine::SceneEvent& e) {
   if (e.phase != engine::Phase::Will) return;
   auto& loop = *G_.svc.loop;
   visits.push_back({loop.nowMs(), loop.deviceEpochSeconds(), e.params});
-  engine::log("SCREEN " + path_ + " shown" + describe(e.params));
+  std::string what = describe(e.params);
+  if (detail_) detail_->text = what;
+  if (counter_) counter_->text.clear();
+  engine::log("SCREEN " + path_ + " shown" + what);
 }
 
 void MinimalScreen::UpdateCounter(int secondsLeft) {
   counters.push_back({G_.svc.loop->nowMs(), secondsLeft});
+  if (counter_) counter_->text = std::to_string(secondsLeft);
   engine::log("SCREEN " + path_ + " seconds left " + std::to_string(secondsLeft));
 }
 

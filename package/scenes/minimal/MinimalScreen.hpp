@@ -1,7 +1,7 @@
-// A stand-in screen until the real one is built: it logs its path and what
-// the game gives it (routing parameters, the seconds of UpdateCounter) and
-// keeps a record of both, so that routing can be followed in the log and
-// checked by tests through SceneRouter->getScene(path).
+// A stand-in screen until the real one is built: it shows and logs its path,
+// the event it was given and the seconds of UpdateCounter, and keeps a
+// record of what the game gives it, so that routing can be followed on
+// screen and in the log and checked by tests through SceneRouter->getScene(path).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display.hpp"
 #include "engine/scene.hpp"
 #include "game/globals.hpp"
 #include "game/screens.hpp"
@@ -28,6 +29,7 @@ class MinimalScreen : public engine::Scene, public CounterScreen {
   };
 
   MinimalScreen(Globals& G, std::string path);
+  void create(engine::SceneEvent& e) override;
   void show(engine::SceneEvent& e) override;
   void UpdateCounter(int secondsLeft) override;
 
@@ -40,6 +42,7 @@ class MinimalScreen : public engine::Scene, public CounterScreen {
 
   Globals& G_;
   std::string path_;
+  std::shared_ptr<engine::Text> detail_, counter_;
 };
 
 // The entry of a minimal screen's script.
