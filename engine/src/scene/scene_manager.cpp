@@ -194,7 +194,8 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
 
   Params params = options.params;
   runEffect(options.effect, options.time, old.get(), scene.get(), [this, old, scene, oldName, params] {
-    if (old && old->view && old != scene) {
+    // A later change that brought the old scene back has it on screen.
+    if (old && old->view && old != scene && current_ != old->sceneName_) {
       transitions_.cancelTarget(old->view.get());
       old->view->isVisible = false;
       resetView(*old->view);

@@ -219,3 +219,26 @@ TEST_F(SceneFixture, GoingToTheSceneOnScreenShowsItAgainWithTheNewParams) {
   EXPECT_EQ(a->view->alpha, 1);
   EXPECT_EQ(loads["a"], 1);
 }
+
+TEST_F(SceneFixture, GoingBackDuringAChangeShowsTheSceneGoneBackTo) {
+  for (const char* effect : {"fade", "crossFade", "slideLeft"}) {
+    SCOPED_TRACE(effect);
+    scenes.gotoScene("a");
+    loop.advance(1000);
+    SceneOptions o;
+    o.effect = effect;
+    o.time = 400;
+    scenes.gotoScene("b", o);
+    loop.advance(100);
+    scenes.gotoScene("a", o);  // back before the first change is over
+    loop.advance(1000);
+    auto a = scenes.getScene("a");
+    EXPECT_FALSE(scenes.isChanging());
+    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_TRUE(a->isShown());
+    EXPECT_TRUE(a->view->isVisible);
+    EXPECT_EQ(a->view->alpha, 1);
+    EXPECT_EQ(a->view->x, 0);
+    EXPECT_FALSE(scenes.getScene("b")->view->isVisible);
+  }
+}
