@@ -242,3 +242,29 @@ TEST_F(SceneFixture, GoingBackDuringAChangeShowsTheSceneGoneBackTo) {
     EXPECT_FALSE(scenes.getScene("b")->view->isVisible);
   }
 }
+
+TEST_F(SceneFixture, AnOverlayShownAgainWhileItFadesOutStaysVisible) {
+  scenes.gotoScene("a");
+  scenes.showOverlay("o");
+  scenes.hideOverlay(true, "fade", 400);
+  loop.advance(100);
+  scenes.showOverlay("o");
+  loop.advance(1000);
+  auto o = scenes.getScene("o");
+  EXPECT_EQ(scenes.getSceneName("overlay"), "o");
+  ASSERT_TRUE(o->view);
+  EXPECT_TRUE(o->view->isVisible);
+  EXPECT_EQ(o->view->alpha, 1);
+  EXPECT_FALSE(scenes.isChanging());
+}
+
+TEST_F(SceneFixture, RemovingAnOverlayWhileItFadesOutEndsTheChange) {
+  scenes.gotoScene("a");
+  scenes.showOverlay("o");
+  scenes.hideOverlay(true, "fade", 400);
+  loop.advance(100);
+  scenes.removeScene("o");
+  loop.advance(1000);
+  EXPECT_FALSE(scenes.isChanging());
+  EXPECT_FALSE(scenes.getScene("o"));
+}
