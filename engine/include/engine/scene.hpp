@@ -112,6 +112,8 @@ class SceneManager {
   std::shared_ptr<Scene> ensureLoaded(const std::string& name);
   void ensureView(Scene& scene, const Params& params, Group& layer);
   void destroyView(Scene& scene);
+  // Cuts short an overlay's hide effect: its hide did and drop run now.
+  void endOverlayHide();
   void runEffect(const std::string& effect, std::int64_t time, Scene* out, Scene* in,
                  std::function<void()> done);
 
@@ -128,6 +130,10 @@ class SceneManager {
   std::shared_ptr<Rect> modalBlocker_;
   int changing_ = 0;
   std::function<void(const std::string&)> shownListener_;
+  // The overlay hide effect in progress and what ends it.
+  TransitionId overlayHide_ = 0;
+  std::string overlayHiding_;
+  std::function<void()> overlayHideDone_;
 };
 
 }  // namespace engine

@@ -194,7 +194,8 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
 
   Params params = options.params;
   runEffect(options.effect, options.time, old.get(), scene.get(), [this, old, scene, oldName, params] {
-    if (old && old->view && old != scene) {
+    // A later change that brought the old scene back has it on screen.
+    if (old && old->view && old != scene && current_ != old->sceneName_) {
       transitions_.cancelTarget(old->view.get());
       old->view->isVisible = false;
       resetView(*old->view);
@@ -212,6 +213,7 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
 
 void SceneManager::showOverlay(const std::string& name, SceneOptions options) {
   auto scene = ensureLoaded(name);
+  endOverlayHide();  // an overlay still fading out goes first
   if (!overlay_.empty()) hideOverlay(true);
   ensureView(*scene, options.params, *overlayLayer_);
   overlay_ = name;
@@ -264,6 +266,11 @@ void SceneManager::hideOverlay(bool recycleOnly, const std::string& effect, std:
   };
   if (!effect.empty() && time > 0 && scene->view) {
     ++changing_;
+    overlayHiding_ = name;
+    overlayHideDone_ = [this, finish] {
+      --changing_;
+      finish();
+    };
     TransitionParams p;
     if (effect == "fade" || effect == "crossFade") p.alpha = 0;
     else if (effect == "slideDown" || effect == "fromTop") p.y = height_;
@@ -271,14 +278,19 @@ void SceneManager::hideOverlay(bool recycleOnly, const std::string& effect, std:
     else if (effect == "slideRight" || effect == "fromLeft") p.x = width_;
     else p.x = -width_;
     p.time = time;
-    p.onComplete = [this, finish](DisplayObject&) {
-      --changing_;
-      finish();
-    };
-    transitions_.to(scene->view, p);
+    p.onComplete = [this](DisplayObject&) { endOverlayHide(); };
+    overlayHide_ = transitions_.to(scene->view, p);
   } else {
     finish();
   }
+}
+
+void SceneManager::endOverlayHide() {
+  if (!overlayHideDone_) return;
+  transitions_.cancel(overlayHide_);
+  auto done = std::move(overlayHideDone_);
+  overlayHideDone_ = nullptr;
+  done();
 }
 
 std::shared_ptr<Scene> SceneManager::loadScene(const std::string& name, bool doNotLoadView, Params params) {
@@ -302,6 +314,8 @@ std::optional<std::string> SceneManager::getSceneName(const std::string& kind) c
 }
 
 void SceneManager::removeScene(const std::string& name, bool shouldRecycle) {
+  // Its view may be fading out as an overlay: that hide ends first.
+  if (overlayHideDone_ && overlayHiding_ == name) endOverlayHide();
   auto it = scenes_.find(name);
   if (it == scenes_.end() || !it->second.scene) return;
   auto scene = it->second.scene;

@@ -219,3 +219,52 @@ TEST_F(SceneFixture, GoingToTheSceneOnScreenShowsItAgainWithTheNewParams) {
   EXPECT_EQ(a->view->alpha, 1);
   EXPECT_EQ(loads["a"], 1);
 }
+
+TEST_F(SceneFixture, GoingBackDuringAChangeShowsTheSceneGoneBackTo) {
+  for (const char* effect : {"fade", "crossFade", "slideLeft"}) {
+    SCOPED_TRACE(effect);
+    scenes.gotoScene("a");
+    loop.advance(1000);
+    SceneOptions o;
+    o.effect = effect;
+    o.time = 400;
+    scenes.gotoScene("b", o);
+    loop.advance(100);
+    scenes.gotoScene("a", o);  // back before the first change is over
+    loop.advance(1000);
+    auto a = scenes.getScene("a");
+    EXPECT_FALSE(scenes.isChanging());
+    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_TRUE(a->isShown());
+    EXPECT_TRUE(a->view->isVisible);
+    EXPECT_EQ(a->view->alpha, 1);
+    EXPECT_EQ(a->view->x, 0);
+    EXPECT_FALSE(scenes.getScene("b")->view->isVisible);
+  }
+}
+
+TEST_F(SceneFixture, AnOverlayShownAgainWhileItFadesOutStaysVisible) {
+  scenes.gotoScene("a");
+  scenes.showOverlay("o");
+  scenes.hideOverlay(true, "fade", 400);
+  loop.advance(100);
+  scenes.showOverlay("o");
+  loop.advance(1000);
+  auto o = scenes.getScene("o");
+  EXPECT_EQ(scenes.getSceneName("overlay"), "o");
+  ASSERT_TRUE(o->view);
+  EXPECT_TRUE(o->view->isVisible);
+  EXPECT_EQ(o->view->alpha, 1);
+  EXPECT_FALSE(scenes.isChanging());
+}
+
+TEST_F(SceneFixture, RemovingAnOverlayWhileItFadesOutEndsTheChange) {
+  scenes.gotoScene("a");
+  scenes.showOverlay("o");
+  scenes.hideOverlay(true, "fade", 400);
+  loop.advance(100);
+  scenes.removeScene("o");
+  loop.advance(1000);
+  EXPECT_FALSE(scenes.isChanging());
+  EXPECT_FALSE(scenes.getScene("o"));
+}
