@@ -432,7 +432,8 @@ class Display {
   struct CachedPixmap {
     std::weak_ptr<const Pixmap> pixmap;
     std::uint64_t size = 0;
-    std::int64_t mtime = 0;
+    std::int64_t mtime = 0;  // nanoseconds
+    std::uint64_t fileId = 0;
   };
   bool deliver(DisplayObject& obj, TouchEvent& e);
   bool propagate(std::vector<std::shared_ptr<DisplayObject>>& hits, TouchEvent& e,

@@ -34,6 +34,10 @@ struct FileAttributes {
   enum class Mode { File, Directory, Other } mode = Mode::File;
   std::uint64_t size = 0;
   std::int64_t modificationEpochSeconds = 0;
+  // What tells one version of a file from the next, even within a second:
+  // the modification time in nanoseconds and the file's identity (inode).
+  std::int64_t modificationNs = 0;
+  std::uint64_t fileId = 0;
 };
 
 struct DirEntry {

@@ -94,7 +94,15 @@ void Loop::invoke(const std::function<void()>& fn) {
     } catch (...) {
       report.errorMessage = "unknown exception";
     }
-    if (errorHandler_ && errorHandler_(report)) return;
+    bool handled = false;
+    if (errorHandler_) {
+      try {
+        handled = errorHandler_(report);
+      } catch (...) {
+        handled = false;  // a failing handler cannot swallow the error
+      }
+    }
+    if (handled) return;
     if (!pendingError_) pendingError_ = std::current_exception();
     quit_ = true;
   }

@@ -98,13 +98,13 @@ std::shared_ptr<const Pixmap> Display::loadPixmap(const std::string& path, BaseD
   std::string key = std::string(baseDirName(base)) + ":" + path;
   auto& slot = pixmaps_[key];
   if (auto cached = slot.pixmap.lock();
-      cached && slot.size == attrs->size && slot.mtime == attrs->modificationEpochSeconds)
+      cached && slot.size == attrs->size && slot.mtime == attrs->modificationNs && slot.fileId == attrs->fileId)
     return cached;
   auto bytes = storage_.read(base, path);
   if (!bytes) return fail("cannot read the file");
   auto pix = decodePicture(*bytes, &why);
   if (!pix) return fail(why);
-  slot = {pix, attrs->size, attrs->modificationEpochSeconds};
+  slot = {pix, attrs->size, attrs->modificationNs, attrs->fileId};
   return pix;
 }
 

@@ -185,6 +185,8 @@ std::optional<FileAttributes> Storage::attributes(BaseDir dir, std::string_view 
                                  : FileAttributes::Mode::Other;
   a.size = static_cast<std::uint64_t>(st.st_size);
   a.modificationEpochSeconds = st.st_mtime;
+  a.modificationNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  a.fileId = static_cast<std::uint64_t>(st.st_ino);
   return a;
 }
 

@@ -13,7 +13,7 @@
 
 struct Globals;
 
-#define SCRIPT_ABI_VERSION 7
+#define SCRIPT_ABI_VERSION 8
 
 struct ScriptAbi {
   int version;

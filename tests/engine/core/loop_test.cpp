@@ -157,3 +157,15 @@ TEST(Log, CaptureSeesLinesInOrder) {
   engine::log("two");
   EXPECT_EQ(cap.lines(), (std::vector<std::string>{"one", "two"}));
 }
+
+TEST(Loop, AnErrorHandlerThatThrowsDoesNotSwallowTheError) {
+  auto loop = virtualLoop();
+  loop->setErrorHandler([](const engine::UncaughtError&) -> bool { throw std::runtime_error("handler broke"); });
+  loop->post([] { throw std::runtime_error("original"); });
+  try {
+    loop->settle();
+    FAIL() << "the error should end the run";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "original");
+  }
+}

@@ -84,3 +84,14 @@ TEST(StorageRoots, FollowXdgFolders) {
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("XDG_CACHE_HOME");
 }
+
+TEST_F(StorageFixture, AFileRewrittenWithinTheSameSecondHasNewAttributes) {
+  // Caches keyed on the attributes must see a same-size rewrite at once.
+  ASSERT_TRUE(storage.write(BaseDir::Temporary, "pic.jpg", "aaaa"));
+  auto before = storage.attributes(BaseDir::Temporary, "pic.jpg");
+  ASSERT_TRUE(storage.write(BaseDir::Temporary, "pic.jpg", "bbbb"));
+  auto after = storage.attributes(BaseDir::Temporary, "pic.jpg");
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(before->size, after->size);
+  EXPECT_TRUE(before->fileId != after->fileId || before->modificationNs != after->modificationNs);
+}
