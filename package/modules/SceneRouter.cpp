@@ -3,7 +3,9 @@
 // overlay and look-up on to the scene manager under the stub's name.
 //
 // A stub reads NEXT_SCENE_NAME when the manager loads it, so the assignment
-// and the load happen within one routing call. When the pool runs dry, a stub
+// and the load happen within one routing call. A path whose stub the manager
+// does not hold (its screen script failed) has it loaded again, so the stub
+// is pointed at that path once more. When the pool runs dry, a stub
 // that removeScene retired (its scene gone from the manager) is used again;
 // only when none is left does routing fail.
 #include <deque>
@@ -42,11 +44,11 @@ class SceneRouter final : public game::SceneRouterApi {
   }
 
   void gotoScene(const std::string& path, engine::SceneOptions options) override {
-    G_.svc.scenes->gotoScene(engineName(assign(path)), std::move(options));
+    G_.svc.scenes->gotoScene(prepare(path), std::move(options));
   }
 
   void showOverlay(const std::string& path, engine::SceneOptions options) override {
-    G_.svc.scenes->showOverlay(engineName(assign(path)), std::move(options));
+    G_.svc.scenes->showOverlay(prepare(path), std::move(options));
   }
 
   void hideOverlay(bool recycleOnly, const std::string& effect, std::int64_t time) override {
@@ -54,7 +56,7 @@ class SceneRouter final : public game::SceneRouterApi {
   }
 
   std::shared_ptr<engine::Scene> getScene(const std::string& path) override {
-    std::string name = engineName(assign(path));
+    std::string name = prepare(path);
     auto* scenes = G_.svc.scenes;
     if (!scenes->getScene(name)) scenes->loadScene(name, true);
     return scenes->getScene(name);
@@ -90,6 +92,15 @@ class SceneRouter final : public game::SceneRouterApi {
       throw std::runtime_error("SceneRouter: no free scene left for \"" + path + "\" (all " +
                                std::to_string(kStubCount) + " are in use)");
     return *stub;
+  }
+
+  // The stub's engine name, with NEXT_SCENE_NAME on the path whenever the
+  // manager will load the stub: otherwise it would run whatever screen was
+  // assigned last.
+  std::string prepare(const std::string& path) {
+    std::string name = engineName(assign(path));
+    if (!G_.svc.scenes->getScene(name)) NEXT_SCENE_NAME = path;
+    return name;
   }
 
   Globals& G_;

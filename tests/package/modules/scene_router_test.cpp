@@ -109,6 +109,24 @@ TEST_F(RouterFixture, AMissingScreenFailsWithTheRunnerErrorKeepsItsStubAndTheCur
   EXPECT_EQ(router->Next_Scene_Handler("scenes/other"), "scene3");
 }
 
+TEST_F(RouterFixture, AFailedPathRoutedAgainAfterAnotherScreenStillRunsItsOwnScript) {
+  addScreen("scenes/a");
+  addScreen("scenes/b");
+  router->gotoScene("scenes/a");
+  EXPECT_THROW(router->gotoScene("scenes/missing"), game::ScriptError);
+  router->gotoScene("scenes/b");
+  // The failed path's stub is loaded again: it must run that path's script,
+  // not the screen routed last.
+  EXPECT_THROW(router->gotoScene("scenes/missing"), game::ScriptError);
+  EXPECT_EQ(count("screen script run scenes/b"), 1);
+  EXPECT_EQ(router->getSceneName("current"), "scenes/b");
+  addScreen("scenes/missing");
+  router->getScene("scenes/missing");
+  EXPECT_EQ(count("screen script run scenes/missing"), 1);
+  EXPECT_EQ(count("screen script run scenes/b"), 1);
+  EXPECT_EQ(router->Next_Scene_Handler("scenes/missing"), "scene2");
+}
+
 TEST_F(RouterFixture, GetSceneNameIsNothingForScenesOutsideTheRouter) {
   EXPECT_FALSE(router->getSceneName("current"));
   scenes().registerScene("plain", [] { return std::make_shared<engine::Scene>(); });
