@@ -47,23 +47,24 @@ Deploy::Image Deploy::compile(const std::string& bytes, const std::string& path)
     throw ScriptError(K::DoesNotCompile, path,
                       "runScript: " + path + " does not compile: " + (err ? err : "dlopen failed"));
   }
+  // A file that turns out not to be a script is let go again: nothing of it
+  // is in use yet.
+  auto reject = [&](const std::string& why) {
+    ::dlclose(handle);
+    ::close(fd);
+    return ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: " + why);
+  };
   auto abiFn = reinterpret_cast<ScriptAbiFn>(::dlsym(handle, kScriptAbiSymbol));
-  if (!abiFn)
-    throw ScriptError(K::DoesNotCompile, path,
-                      "runScript: " + path + " does not compile: no " + kScriptAbiSymbol + " entry point");
+  if (!abiFn) throw reject(std::string("no ") + kScriptAbiSymbol + " entry point");
   const ScriptAbi* abi = abiFn();
   if (!abi || abi->version != SCRIPT_ABI_VERSION || abi->globalsSize != sizeof(Globals) ||
       abi->objectSize != sizeof(engine::Object)) {
     std::string got = abi ? std::to_string(abi->version) : "none";
-    throw ScriptError(K::DoesNotCompile, path,
-                      "runScript: " + path + " does not compile: built for script ABI " + got +
-                          ", this app has " + std::to_string(SCRIPT_ABI_VERSION) +
-                          (abi && abi->version == SCRIPT_ABI_VERSION ? " (layout sizes differ)" : ""));
+    throw reject("built for script ABI " + got + ", this app has " + std::to_string(SCRIPT_ABI_VERSION) +
+                 (abi && abi->version == SCRIPT_ABI_VERSION ? " (layout sizes differ)" : ""));
   }
   auto mainFn = reinterpret_cast<ScriptMainFn>(::dlsym(handle, kScriptMainSymbol));
-  if (!mainFn)
-    throw ScriptError(K::DoesNotCompile, path,
-                      "runScript: " + path + " does not compile: no " + kScriptMainSymbol + " entry point");
+  if (!mainFn) throw reject(std::string("no ") + kScriptMainSymbol + " entry point");
   Image image{handle, mainFn};
   images_.push_back(image);
   return image;

@@ -113,3 +113,19 @@ TEST(DeploySimulator, SimulatorPathIsUsedOnlyInTheSimulator) {
     EXPECT_EQ(m->buildId(), simulator ? 2 : 1);
   }
 }
+
+TEST_F(DeployFixture, AFileThatIsNotAScriptIsLetGoAgain) {
+  install(fixtureScript("wrong_abi"), "s/wrong_abi.so");
+  install(fixtureScript("no_entry"), "s/no_entry.so");
+  auto openFds = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  std::size_t before = openFds();
+  for (int i = 0; i < 5; ++i)
+    for (const char* p : {"s/wrong_abi.so", "s/no_entry.so"})
+      EXPECT_THROW(deploy().runScript(p, BaseDir::Documents), ScriptError);
+  EXPECT_EQ(openFds(), before);
+  EXPECT_EQ(host->deploy().loadedImageCount(), 0u);
+}

@@ -164,10 +164,16 @@ struct DevServer::Impl {
       return;
     }
     Fault f;
-    f.drop = j.value("drop", 0);
-    f.delayMs = j.value("delayMs", 0);
-    f.status = j.value("status", 0);
-    f.truncateTo = j.value("truncate", -1);
+    try {
+      f.drop = j.value("drop", 0);
+      f.delayMs = j.value("delayMs", 0);
+      f.status = j.value("status", 0);
+      f.truncateTo = j.value("truncate", -1);
+    } catch (const nlohmann::json::exception&) {
+      res.status = 400;
+      res.set_content("drop, delayMs, status and truncate are whole numbers\n", "text/plain");
+      return;
+    }
     std::lock_guard lock(mutex);
     faults[j["method"].get<std::string>()] = f;
     res.set_content("ok\n", "text/plain");
