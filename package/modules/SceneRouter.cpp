@@ -56,6 +56,8 @@ class SceneRouter final : public game::SceneRouterApi {
   }
 
   std::shared_ptr<engine::Scene> getScene(const std::string& path) override {
+    // A look-up is not a routing: with no stub to give, the answer is nothing.
+    if (!SCENES.count(path) && REAL_SCENES.empty() && retired_.empty()) return nullptr;
     std::string name = prepare(path);
     auto* scenes = G_.svc.scenes;
     if (!scenes->getScene(name)) scenes->loadScene(name, true);

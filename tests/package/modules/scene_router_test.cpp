@@ -150,6 +150,8 @@ TEST_F(RouterFixture, AfterThirtyAssignmentsKnownPathsStillRouteAndRetiredStubsS
     EXPECT_NE(std::string(e.what()).find("no free scene"), std::string::npos);
   }
   EXPECT_EQ(router->getSceneName("current"), "scenes/s3");
+  EXPECT_EQ(router->getScene("scenes/HighScoresScreen"), nullptr);
+  EXPECT_TRUE(router->getScene("scenes/s3"));
   // A stub retired by removeScene is used again.
   router->removeScene("scenes/s7");
   router->gotoScene("scenes/HighScoresScreen");
