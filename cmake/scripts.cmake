@@ -34,3 +34,18 @@ define_property(TARGET PROPERTY SCRIPT_PACKAGE_PATH
 define_property(TARGET PROPERTY SCRIPT_OUTPUT_DIR
   BRIEF_DOCS "root of the package folder that the built script lands in"
   FULL_DOCS "root of the package folder that the built script lands in")
+
+# add_module_with_impl(<Name> <impl sources...>)
+#
+# A code-package module whose logic lives in package/modules/<Name>/ as an
+# object library <Name>_impl (so tests and benchmarks can link it directly),
+# with the script's entry point in <Name>/main.cpp.
+function(add_module_with_impl name)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  list(TRANSFORM ARGN PREPEND ${dir}/ OUTPUT_VARIABLE sources)
+  add_library(${name}_impl OBJECT ${sources})
+  target_include_directories(${name}_impl PUBLIC ${dir})
+  target_link_libraries(${name}_impl PUBLIC game_common)
+  add_script(module_${name} modules/${name} ${dir}/main.cpp $<TARGET_OBJECTS:${name}_impl>)
+  target_include_directories(module_${name} PRIVATE ${dir})
+endfunction()
