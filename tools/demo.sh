@@ -20,6 +20,8 @@ cleanup() {
   local rc=$?
   for pid in $launcher $server; do
     kill "$pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$data"

@@ -21,6 +21,9 @@ constexpr int kChannels = 16;
 }
 
 Audio::Audio(Loop& loop, Storage& storage) : loop_(loop), storage_(storage) {
+  // SIGINT and SIGTERM keep their usual meaning: SDL would turn them into a
+  // quit event that only a window's event pump ever reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine::log(std::string("Audio: no audio device (") + SDL_GetError() + "); sounds are recorded only");
     return;

@@ -282,6 +282,9 @@ std::unique_ptr<Renderer> makeWindow(Loop& loop, Display& display, NativeUi* ui,
     if (error) *error = std::string("window renderer: ") + what + ": " + SDL_GetError();
     return nullptr;
   };
+  // SIGINT and SIGTERM keep their usual meaning: SDL would turn them into a
+  // quit event that only a window's event pump ever reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
   SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    std::max(1, o.width), std::max(1, o.height), SDL_WINDOW_RESIZABLE);
@@ -318,6 +321,9 @@ bool windowAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!wl || !*wl)) return false;
+  // SIGINT and SIGTERM keep their usual meaning: SDL would turn them into a
+  // quit event that only a window's event pump ever reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
