@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -37,6 +38,18 @@ struct Args {
 };
 
 bool parse(int argc, char** argv, Args& a) {
+  struct TextOption {
+    const char* flag;
+    const char* what;
+    std::function<void(const char*)> set;
+  };
+  const TextOption options[] = {
+      {"--settings", "a file", [&](const char* v) { a.settings = v; }},
+      {"--resources", "a folder", [&](const char* v) { a.resources = v; }},
+      {"--data", "a folder", [&](const char* v) { a.data = v; }},
+      {"--renderer", "window, offscreen or headless", [&](const char* v) { a.renderer = v; }},
+      {"--screenshots", "a folder", [&](const char* v) { a.screenshots = v; }},
+  };
   for (int i = 1; i < argc; ++i) {
     std::string k = argv[i];
     auto value = [&](const char* what) -> const char* {
@@ -46,30 +59,22 @@ bool parse(int argc, char** argv, Args& a) {
       }
       return argv[++i];
     };
-    if (k == "--settings") {
-      const char* v = value("a file");
+    const TextOption* option = nullptr;
+    for (const auto& o : options)
+      if (k == o.flag) option = &o;
+    if (option) {
+      const char* v = value(option->what);
       if (!v) return false;
-      a.settings = v;
-    } else if (k == "--resources") {
-      const char* v = value("a folder");
-      if (!v) return false;
-      a.resources = v;
-    } else if (k == "--data") {
-      const char* v = value("a folder");
-      if (!v) return false;
-      a.data = v;
+      option->set(v);
     } else if (k == "--run-for-ms") {
       const char* v = value("a number");
       if (!v) return false;
-      a.runForMs = std::strtol(v, nullptr, 10);
-    } else if (k == "--renderer") {
-      const char* v = value("window, offscreen or headless");
-      if (!v) return false;
-      a.renderer = v;
-    } else if (k == "--screenshots") {
-      const char* v = value("a folder");
-      if (!v) return false;
-      a.screenshots = v;
+      char* end = nullptr;
+      a.runForMs = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || a.runForMs < 0) {
+        std::cerr << "launcher: --run-for-ms needs a whole number of milliseconds, not \"" << v << "\"\n";
+        return false;
+      }
     } else {
       std::cerr << "launcher: unknown option " << k << "\n"
                 << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n"
