@@ -1,0 +1,3 @@
+add_gtest(engine_objectstore_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sigv4_test.cpp
+  LIBS engine)
