@@ -1,6 +1,9 @@
 // The local stack's binary for the demo: serves on 127.0.0.1 until SIGINT or
 // SIGTERM.
 //   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]
+//             [--bucket-dir DIR --settings FILE] [--geo-country CC]
+// The bucket's name, region and keys are the settings file's "storage.*"
+// values, the same file the app reads.
 #include <signal.h>
 
 #include <cstdio>
@@ -9,12 +12,14 @@
 #include <string>
 
 #include "devserver/devserver.hpp"
+#include "engine/settings.hpp"
 
 namespace {
 
 int usage(const char* why) {
   std::cerr << "devserver: " << why << "\n"
-            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n";
+            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n"
+            << "                 [--bucket-dir DIR --settings FILE] [--geo-country CC]\n";
   return 2;
 }
 
@@ -46,6 +51,18 @@ int main(int argc, char** argv) {
       o.imagesDir = value;
     } else if (arg == "--start-epoch" && number(value, n)) {
       o.startEpoch = n;
+    } else if (arg == "--bucket-dir") {
+      o.bucket.dir = value;
+    } else if (arg == "--settings") {
+      std::string why;
+      auto settings = engine::Settings::load(value, &why);
+      if (!settings) return usage(("cannot read settings " + std::string(value) + ": " + why).c_str());
+      o.bucket.name = settings->getString("storage.bucket");
+      o.bucket.region = settings->getString("storage.region", o.bucket.region);
+      o.bucket.accessKeyId = settings->getString("storage.accessKeyId");
+      o.bucket.secretAccessKey = settings->secret("storage.secretAccessKey");
+    } else if (arg == "--geo-country") {
+      o.geoCountry = value;
     } else {
       return usage(("bad option " + arg + " " + value).c_str());
     }
@@ -58,6 +75,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  if (o.bucket.dir && (o.bucket.name.empty() || o.bucket.accessKeyId.empty() || o.bucket.secretAccessKey.empty()))
+    return usage("--bucket-dir needs --settings with storage.bucket, storage.accessKeyId and storage.secretAccessKey");
   devserver::DevServer server(o);
   std::string error;
   if (!server.start(&error)) {

@@ -1,3 +1,4 @@
 add_gtest(tools_devserver_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/devserver_test.cpp
-  LIBS devserver_lib PkgConfig::HTTPLIB)
+  ${CMAKE_CURRENT_LIST_DIR}/bucket_test.cpp
+  LIBS devserver_lib engine PkgConfig::HTTPLIB)

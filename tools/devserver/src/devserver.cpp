@@ -23,8 +23,11 @@
 #include <nlohmann/json.hpp>
 
 #include "devserver/devserver.hpp"
+#include "engine/httpdate.hpp"
+#include "bucket.hpp"
 #include "game_api.hpp"
 #include "store.hpp"
+#include "transport.hpp"
 
 namespace devserver {
 
@@ -40,6 +43,8 @@ int portOf(const sockaddr_storage& a) {
   if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
   return -1;
 }
+
+}  // namespace
 
 // httplib gives a handler no hold on its socket. The connection's descriptor
 // is the one whose own port is the server's and whose peer's port is the
@@ -60,6 +65,8 @@ int connectionDescriptor(int localPort, int remotePort) {
 bool isLoopback(const std::string& addr) {
   return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
 }
+
+namespace {
 
 constexpr const char* kErrorPage =
     "<!DOCTYPE html><html><head><title>Server Error</title></head>"
@@ -82,6 +89,8 @@ struct DevServer::Impl {
   std::int64_t showStart = 0;
   std::map<std::string, Fault> faults;
   std::vector<LoggedRequest> log;
+  std::unique_ptr<Bucket> bucket;  // when the options name a folder
+  Geo geo;
 
   std::int64_t now() const {
     std::function<std::int64_t()> c;
@@ -182,6 +191,7 @@ struct DevServer::Impl {
 
 DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
+  impl_->geo.setCountry(impl_->options.geoCountry);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -224,6 +234,14 @@ bool DevServer::start(std::string* error) {
       res.set_content(data, "application/octet-stream");
     });
   }
+  if (impl_->options.bucket.dir) {
+    impl_->bucket = std::make_unique<Bucket>(impl_->options.bucket, [impl] { return impl->now(); });
+    impl_->bucket->install(http);
+  }
+  impl_->geo.install(http);
+  http.set_post_routing_handler([impl](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Date", engine::formatHttpDate(impl->now()));
+  });
   int port = impl_->options.port;
   if (port == 0) {
     port = http.bind_to_any_port("127.0.0.1");
@@ -247,6 +265,7 @@ void DevServer::stop() {
     impl_->stopRequested = true;
   }
   impl_->stopping.notify_all();
+  if (impl_->bucket) impl_->bucket->stop();
   impl_->http.stop();
   impl_->thread.join();
 }
@@ -293,6 +312,16 @@ void DevServer::clearFaults() {
   std::lock_guard lock(impl_->mutex);
   impl_->faults.clear();
 }
+
+void DevServer::setBucketFault(const std::string& key, BucketFault fault) {
+  if (impl_->bucket) impl_->bucket->setFault(key, std::move(fault));
+}
+
+void DevServer::clearBucketFaults() {
+  if (impl_->bucket) impl_->bucket->clearFaults();
+}
+
+void DevServer::setGeoCountry(std::optional<std::string> country) { impl_->geo.setCountry(std::move(country)); }
 
 std::vector<LoggedRequest> DevServer::requests() const {
   std::lock_guard lock(impl_->mutex);

@@ -10,6 +10,10 @@
 // times, answer late, answer with an HTTP error status, or send a cut reply.
 // The same switches are reachable for the demo through POST /admin/fault,
 // which answers loopback peers only.
+//
+// It also plays the object-storage bucket (bucket.cpp) and the
+// IP-geolocation service (geo.cpp). Every reply carries a `Date` header of
+// the server's clock.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/settings.hpp"
+
 namespace devserver {
 
 struct Fault {
@@ -28,6 +34,25 @@ struct Fault {
   int delayMs = 0;      // wait this long before answering
   int status = 0;       // answer with this HTTP status and an error page; 0 = off
   int truncateTo = -1;  // send only the first N bytes of the reply; -1 = off
+};
+
+// The object-storage bucket. Its credentials come from the caller (the
+// binary reads them from a settings file), never from the code.
+struct BucketOptions {
+  std::optional<std::string> dir;  // the objects' folder; no bucket when unset
+  std::string name;
+  std::string region = "eu-west-2";
+  std::string accessKeyId;
+  engine::Secret secretAccessKey;
+};
+
+// Switches of one object key; each served request takes one use of drop.
+struct BucketFault {
+  int drop = 0;            // close the next N connections without a reply
+  int delayMs = 0;         // wait this long before answering
+  std::string errorCode;   // answer with this service error ("InternalError", ...); "" = off
+  int truncateTo = -1;     // announce the whole object but send only N bytes, then close
+  std::string serveKey;    // serve this other object's bytes instead; "" = off
 };
 
 struct LoggedRequest {
@@ -45,6 +70,8 @@ struct Options {
   std::int64_t leadSeconds = 60;         // show start = now + lead ...
   std::optional<std::int64_t> startEpoch;  // ... unless fixed here
   std::optional<std::string> imagesDir;  // files served as GET /images/<name>
+  BucketOptions bucket;
+  std::optional<std::string> geoCountry = "IL";  // GET /json's country; none: a reply without one
 };
 
 class DevServer {
@@ -78,6 +105,12 @@ class DevServer {
   // Switches per method name ("get_server_time" ...).
   void setFault(const std::string& method, Fault fault);
   void clearFaults();
+
+  // Switches of the bucket per object key.
+  void setBucketFault(const std::string& key, BucketFault fault);
+  void clearBucketFaults();
+  // The country of the IP-geolocation reply; nothing: a reply without one.
+  void setGeoCountry(std::optional<std::string> country);
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requests(const std::string& method) const;
