@@ -133,14 +133,7 @@ void Bucket::stop() { stopping_ = true; }
 
 BucketFault Bucket::takeFault(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto it = faults_.find(key);
-  if (it == faults_.end()) return {};
-  BucketFault use = it->second;
-  if (it->second.drop > 0) {
-    --it->second.drop;
-    use.drop = 1;
-  }
-  return use;
+  return takeOneUse(faults_, key);
 }
 
 void Bucket::wait(int ms) {

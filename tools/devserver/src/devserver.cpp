@@ -105,14 +105,7 @@ struct DevServer::Impl {
   // and what to do to the reply.
   Fault takeFault(const std::string& method) {
     std::lock_guard lock(mutex);
-    auto it = faults.find(method);
-    if (it == faults.end()) return {};
-    Fault use = it->second;
-    if (it->second.drop > 0) {
-      --it->second.drop;
-      use.drop = 1;
-    }
-    return use;
+    return takeOneUse(faults, method);
   }
 
   void wait(int ms) {
