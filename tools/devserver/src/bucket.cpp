@@ -5,8 +5,6 @@
 // and are renamed over it, so a reader never sees half an object.
 #include "bucket.hpp"
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -191,12 +189,7 @@ void Bucket::serve(const httplib::Request& req, httplib::Response& res) {
 
   BucketFault fault = takeFault(key);
   if (fault.delayMs > 0) wait(fault.delayMs);
-  if (fault.drop > 0) {
-    if (int fd = connectionDescriptor(req.local_port, req.remote_port); fd >= 0) {
-      ::shutdown(fd, SHUT_RDWR);
-      return;
-    }
-  }
+  if (fault.drop > 0 && closeConnection(req.local_port, req.remote_port)) return;
   if (!fault.errorCode.empty()) return reply(fault.errorCode, "Switched on by the local stack's fault switch.", key);
 
   fs::path dir(*options_.dir);

@@ -62,6 +62,13 @@ int connectionDescriptor(int localPort, int remotePort) {
   return -1;
 }
 
+bool closeConnection(int localPort, int remotePort) {
+  int fd = connectionDescriptor(localPort, remotePort);
+  if (fd < 0) return false;
+  ::shutdown(fd, SHUT_RDWR);
+  return true;
+}
+
 bool isLoopback(const std::string& addr) {
   return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
 }
@@ -128,12 +135,7 @@ struct DevServer::Impl {
     }
     Fault fault = takeFault(method);
     if (fault.delayMs > 0) wait(fault.delayMs);
-    if (fault.drop > 0) {
-      if (int fd = connectionDescriptor(req.local_port, req.remote_port); fd >= 0) {
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-      }
-    }
+    if (fault.drop > 0 && closeConnection(req.local_port, req.remote_port)) return;
     ApiReply reply;
     if (fault.status > 0) {
       reply = {fault.status, "text/html", kErrorPage};

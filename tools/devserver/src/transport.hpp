@@ -9,6 +9,8 @@ namespace devserver {
 // The descriptor of the connection between the server's port and the
 // client's, or -1 (httplib gives a handler no hold on its socket).
 int connectionDescriptor(int localPort, int remotePort);
+// Ends that connection without a reply; false when it cannot be found.
+bool closeConnection(int localPort, int remotePort);
 bool isLoopback(const std::string& addr);
 
 // One use of the switches set for a name: the switches as set, with `drop`
