@@ -42,7 +42,7 @@ GameManager::GameManager(Globals& G, std::shared_ptr<JsonManagerApi> json)
     : G_(G), loop_(*G.svc.loop), json_(std::move(json)) {}
 
 GameManager::~GameManager() {
-  life_.reset();
+  life_.end();
   for (auto id : {updateTimerHandler_, loadEventResourcesTimer_, getSurveyResultsTimer_,
                   checkSurveyResultsTimer_})
     loop_.cancel(id);
@@ -52,8 +52,8 @@ GameManager::~GameManager() {
 
 template <class F>
 auto GameManager::guarded(F fn) {
-  return [this, life = std::weak_ptr<int>(life_), gen = generation_, fn = std::move(fn)](auto&&... args) {
-    if (life.expired() || gen != generation_) return;
+  return [game = game_.token(), fn = std::move(fn)](auto&&... args) {
+    if (!game) return;
     fn(std::forward<decltype(args)>(args)...);
   };
 }
@@ -81,11 +81,10 @@ double GameManager::getEventMinDuration(int eventType) {
 
 void GameManager::startUpdate() {
   stopUpdate();
-  auto life = std::weak_ptr<int>(life_);
   updateTimerHandler_ = loop_.timer(
       DEFAULT_UPDATE_INTERVAL,
-      [this, life](const engine::TimerEvent&) {
-        if (!life.expired()) update();
+      [this, life = life_.token()](const engine::TimerEvent&) {
+        if (life) update();
       },
       0);
 }
@@ -108,7 +107,7 @@ void GameManager::quit(std::optional<int>) {
   stopUpdate();
   // A game that was left takes no more replies or timers, and a resume that
   // the question screen still has pending finds nothing to resume.
-  ++generation_;
+  game_.renew();
   isPaused_ = false;
 }
 
@@ -211,7 +210,7 @@ void GameManager::update() {
 // ---------------------------------------------------------------- entry actions
 
 void GameManager::enterInit() {
-  ++generation_;  // replies and timers of an earlier INIT are dropped
+  game_.renew();  // replies and timers of an earlier INIT are dropped
   isPaused_ = false;
   initState_ = INIT_STATE_GET_SERVER_TIME;
   numCorrectAnswers_ = 0;
@@ -517,15 +516,14 @@ void GameManager::loadEventResources(int eventIndex) {
     const auto load = load_.serial;
     const int position = record->index;
     const int imageNumber = k;
-    auto life = std::weak_ptr<int>(life_);
-    const auto gen = generation_;
     auto id = std::make_shared<engine::HttpId>(0);
     *id = http.download(
         std::move(req), engine::BaseDir::Temporary, name,
-        [this, life, gen, id, load, position, imageNumber, name](const engine::HttpEvent& e) {
-          if (life.expired() || e.phase != engine::HttpEvent::Phase::Ended) return;
+        [this, life = life_.token(), game = game_.token(), id, load, position, imageNumber,
+         name](const engine::HttpEvent& e) {
+          if (!life || e.phase != engine::HttpEvent::Phase::Ended) return;
           if (auto it = downloads_.find(name); it != downloads_.end() && it->second == *id) downloads_.erase(it);
-          if (gen == generation_) onImageArrived(load, position, imageNumber, name, e);
+          if (game) onImageArrived(load, position, imageNumber, name, e);
         });
     downloads_[name] = *id;
   }

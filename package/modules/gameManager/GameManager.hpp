@@ -4,8 +4,8 @@
 // same way with their own loop, router and client.
 //
 // Work that completes later (game-server replies, image downloads, one-shot
-// timers) carries the generation of the game that started it; quit and every
-// INIT start a new generation, and work of an older one is dropped.
+// timers) carries a token of the game that started it; quit and every INIT
+// renew the game's lifetime, and work of an older game is dropped.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/http.hpp"
+#include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
 #include "game/EventRecord.hpp"
 #include "game/globals.hpp"
@@ -114,7 +115,7 @@ class GameManager final : public GameManagerApi {
                       const engine::HttpEvent& e);
 
   // Wraps work that completes later: it runs only while this object lives and
-  // the game's generation is the one it was started in.
+  // the game it was started in is the current one.
   template <class F>
   auto guarded(F fn);
   // Cancels a pending one-shot of that timer and starts it anew, guarded.
@@ -123,8 +124,8 @@ class GameManager final : public GameManagerApi {
   Globals& G_;
   engine::Loop& loop_;
   std::shared_ptr<JsonManagerApi> json_;
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
-  std::uint64_t generation_ = 0;
+  engine::Lifetime life_;  // this object
+  engine::Lifetime game_;  // the current game: renewed by quit and every INIT
 
   std::optional<int> currentState_, prevState_;
   int initState_ = INIT_STATE_DONE;
