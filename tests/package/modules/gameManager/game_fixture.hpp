@@ -36,7 +36,7 @@ struct GameFixture : ::testing::Test {
   std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
   engine::Loop loop{time};
   engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
-  FakeHttp http{storage};
+  ImageHttp http{loop, storage};
   engine::LogCapture log;
   Globals G;
   std::shared_ptr<FakeRouter> router = std::make_shared<FakeRouter>(loop);
