@@ -102,9 +102,6 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   startGame({question(1, T + 40, 60)}, std::nullopt, 4242);
   gm->setNumCorrectAnswers(3);
   gm->setSyncBonus(50);
-  engine::Settings settings;
-  engine::Device device(loop, storage, settings);
-  G.svc.device = &device;
   device.setIdleTimer(false);
   device.setApplicationIconBadgeNumber(2);
   gm->onSuspend();
@@ -129,7 +126,6 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   counts.clear();
   loop.advance(4000);
   EXPECT_EQ(counts.size(), 10u) << "one tick";
-  G.svc.device = nullptr;
 }
 
 TEST_F(GameControl, CancelTimersStopsTheOneShotsAndTheTickOnlyWithTheFlag) {
