@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/scene.hpp"
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/script.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/audio.hpp"
 #include "engine/log.hpp"
 #include "game/globals.hpp"
 #include "game/modules/Sounds.hpp"
