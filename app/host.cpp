@@ -72,6 +72,7 @@ Host::~Host() {
   device_->clearListeners();
   // 2. The app's objects: modules, router, runner, then the screens.
   G_ = Globals{};
+  deploy_.reset();
   scenes_.reset();
   // 3. The display side, users before what they use.
   renderer_.reset();
