@@ -15,7 +15,13 @@ namespace app {
 Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   loop_ = std::make_unique<engine::Loop>(options.time ? options.time : std::make_shared<engine::SystemTime>());
   storage_ = std::make_unique<engine::Storage>(options.roots);
-  http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
+  if (options.http == engine::HttpBackend::Fake) {
+    auto fake = std::make_unique<engine::FakeHttp>(*loop_, *storage_);
+    fakeHttp_ = fake.get();
+    http_ = std::move(fake);
+  } else {
+    http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
+  }
   audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
   device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
@@ -58,15 +64,28 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
 }
 
 Host::~Host() {
-  // Scene objects and modules may hold callbacks into the services: drop
-  // them before the services go.
+  // Teardown in a fixed order; each step runs while everything it may still
+  // touch lives. Modules and screens hold the services they use themselves
+  // (never through `svc`), so what they cancel in their destructors (timers,
+  // transfers) is still there.
+  // 1. No system event reaches the app's code any more.
   device_->clearListeners();
+  // 2. The app's objects: modules, router, runner, then the screens.
   G_ = Globals{};
+  deploy_.reset();
   scenes_.reset();
+  // 3. The display side, users before what they use.
   renderer_.reset();
   ui_.reset();
   display_.reset();
   transitions_.reset();
+  // 4. The core services; the loop last, with whatever work is still queued.
+  device_.reset();
+  audio_.reset();
+  fakeHttp_ = nullptr;
+  http_.reset();
+  storage_.reset();
+  loop_.reset();
 }
 
 void Host::makeRenderer(std::optional<engine::RendererKind> kind, const engine::RendererOptions& screen) {

@@ -10,6 +10,7 @@
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/fake_http.hpp"
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/render.hpp"
@@ -31,6 +32,9 @@ struct HostOptions {
   // "headless"), else headless. A renderer that cannot start falls back to
   // headless, logged.
   std::optional<engine::RendererKind> renderer;
+  // Fake: the engine's fake HTTP backend (engine/fake_http.hpp), reached
+  // through fakeHttp(); no request leaves the process.
+  engine::HttpBackend http = engine::HttpBackend::Curl;
 };
 
 class Host {
@@ -41,6 +45,8 @@ class Host {
   engine::Loop& loop() { return *loop_; }
   engine::Storage& storage() { return *storage_; }
   engine::Http& http() { return *http_; }
+  // The fake backend when HostOptions chose it, else nullptr.
+  engine::FakeHttp* fakeHttp() { return fakeHttp_; }
   engine::SceneManager& scenes() { return *scenes_; }
   engine::Transitions& transitions() { return *transitions_; }
   engine::Display& display() { return *display_; }
@@ -68,6 +74,7 @@ class Host {
   std::unique_ptr<engine::Loop> loop_;
   std::unique_ptr<engine::Storage> storage_;
   std::unique_ptr<engine::Http> http_;
+  engine::FakeHttp* fakeHttp_ = nullptr;  // http_, when it is the fake
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Transitions> transitions_;

@@ -6,60 +6,38 @@
 
 #include <cstdio>
 
-#include "EventsManager.hpp"
-#include "GameManager.hpp"
 #include "engine/log.hpp"
 #include "report.hpp"
-#include "support/game_fakes.hpp"
+#include "support/game_world.hpp"
 #include "support/programme.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
 constexpr int kEvents = 2000;
 
-struct BenchGame {
-  testsupport::TempDir dir;
-  std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
-  engine::Loop loop{time};
-  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
-  Globals G;
-  std::shared_ptr<gametest::FakeRouter> router = std::make_shared<gametest::FakeRouter>(loop);
-  std::shared_ptr<gametest::FakeJson> json = std::make_shared<gametest::FakeJson>();
-  std::shared_ptr<game::GameManager> gm;
+struct BenchGame : gametest::GameWorld {
   int lastQuestion = 0;
 
   BenchGame() {
     engine::setLogToStdout(false);
-    G.svc.loop = &loop;
-    G.svc.storage = &storage;
-    G.SceneRouter = router;
-    gm = std::make_shared<game::GameManager>(G, json);
-    G.gameManager = gm;
-    Globals* g = &G;
-    G.eventsManager = std::make_shared<game::EventsManager>(
-        game::ProgrammeSource{&storage, engine::BaseDir::Documents, G.EVENTS_FILE_NAME},
-        game::ProgrammeClock{[g] { return g->svc.loop->deviceEpochSeconds(); },
-                             [g] { return g->gameManager->getServerDelay(); },
-                             [g](int type) { return g->gameManager->getEventMinDuration(type); }});
     // Cycles of a question, its results and a text, 30 s each; the clock
     // stands 2 s into the last question.
-    std::vector<testsupport::ProgrammeEvent> events;
+    std::vector<testsupport::ProgrammeEvent> programme;
     const double now = static_cast<double>(loop.deviceEpochSeconds());
     const double first = now - 2 - 30.0 * ((kEvents - 1) / 3);
     for (int i = 0; i < kEvents; ++i) {
       const double t = first + 30.0 * (i / 3);
       if (i % 3 == 0) {
-        events.push_back(testsupport::question(i + 1, t, 15));
+        programme.push_back(testsupport::question(i + 1, t, 15));
         lastQuestion = i + 1;
       } else if (i % 3 == 1) {
-        events.push_back(testsupport::questionResults(i + 1, t + 15, 6));
+        programme.push_back(testsupport::questionResults(i + 1, t + 15, 6));
       } else {
-        events.push_back(testsupport::text(i + 1, t + 21, 5));
+        programme.push_back(testsupport::text(i + 1, t + 21, 5));
       }
     }
     storage.write(engine::BaseDir::Documents, G.EVENTS_FILE_NAME,
-                  testsupport::programmeXml(1, first - 10, events));
+                  testsupport::programmeXml(1, first - 10, programme));
     gm->init();
     game::RequestResult r;
     r.result = true;

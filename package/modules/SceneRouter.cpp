@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/scene.hpp"
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/script.hpp"
@@ -20,9 +21,14 @@ namespace {
 
 constexpr int kStubCount = 30;
 
+// What the router works with; the entry point below fills it from the globals.
+struct SceneRouterDeps {
+  engine::SceneManager& scenes;
+};
+
 class SceneRouter final : public game::SceneRouterApi {
  public:
-  explicit SceneRouter(Globals& G) : G_(G) {
+  explicit SceneRouter(SceneRouterDeps deps) : scenes_(deps.scenes) {
     for (int i = 1; i <= kStubCount; ++i) REAL_SCENES.push_back("scene" + std::to_string(i));
   }
 
@@ -44,28 +50,27 @@ class SceneRouter final : public game::SceneRouterApi {
   }
 
   void gotoScene(const std::string& path, engine::SceneOptions options) override {
-    G_.svc.scenes->gotoScene(prepare(path), std::move(options));
+    scenes_.gotoScene(prepare(path), std::move(options));
   }
 
   void showOverlay(const std::string& path, engine::SceneOptions options) override {
-    G_.svc.scenes->showOverlay(prepare(path), std::move(options));
+    scenes_.showOverlay(prepare(path), std::move(options));
   }
 
   void hideOverlay(bool recycleOnly, const std::string& effect, std::int64_t time) override {
-    G_.svc.scenes->hideOverlay(recycleOnly, effect, time);
+    scenes_.hideOverlay(recycleOnly, effect, time);
   }
 
   std::shared_ptr<engine::Scene> getScene(const std::string& path) override {
     // A look-up is not a routing: with no stub to give, the answer is nothing.
     if (!SCENES.count(path) && REAL_SCENES.empty() && retired_.empty()) return nullptr;
     std::string name = prepare(path);
-    auto* scenes = G_.svc.scenes;
-    if (!scenes->getScene(name)) scenes->loadScene(name, true);
-    return scenes->getScene(name);
+    if (!scenes_.getScene(name)) scenes_.loadScene(name, true);
+    return scenes_.getScene(name);
   }
 
   std::optional<std::string> getSceneName(const std::string& kind) override {
-    auto name = G_.svc.scenes->getSceneName(kind);
+    auto name = scenes_.getSceneName(kind);
     if (!name) return std::nullopt;
     for (const auto& [path, stub] : SCENES)
       if (engineName(stub) == *name) return path;
@@ -76,8 +81,8 @@ class SceneRouter final : public game::SceneRouterApi {
     auto it = SCENES.find(path);
     if (it == SCENES.end()) return;
     std::string stub = it->second;
-    G_.svc.scenes->removeScene(engineName(stub));
-    if (G_.svc.scenes->getScene(engineName(stub))) return;  // still on screen: kept
+    scenes_.removeScene(engineName(stub));
+    if (scenes_.getScene(engineName(stub))) return;  // still on screen: kept
     SCENES.erase(it);
     retired_.push_back(stub);
   }
@@ -101,15 +106,15 @@ class SceneRouter final : public game::SceneRouterApi {
   // assigned last.
   std::string prepare(const std::string& path) {
     std::string name = engineName(assign(path));
-    if (!G_.svc.scenes->getScene(name)) NEXT_SCENE_NAME = path;
+    if (!scenes_.getScene(name)) NEXT_SCENE_NAME = path;
     return name;
   }
 
-  Globals& G_;
+  engine::SceneManager& scenes_;
   // Stubs whose scene removeScene dropped; used again only once the pool is empty.
   std::deque<std::string> retired_;
 };
 
 }  // namespace
 
-SCRIPT_MAIN(G) { return std::make_shared<SceneRouter>(G); }
+SCRIPT_MAIN(G) { return std::make_shared<SceneRouter>(SceneRouterDeps{.scenes = *G.svc.scenes}); }

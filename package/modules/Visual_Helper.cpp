@@ -17,9 +17,17 @@ using engine::Group;
 using engine::Image;
 using engine::TouchListener;
 
+// What the module works with; the entry point below fills it from the
+// globals. The visible-area globals, SIZE and the package's root are read
+// at each use.
+struct VisualHelperDeps {
+  engine::Display& display;
+  const Globals& globals;
+};
+
 class VisualHelper final : public game::VisualHelperApi {
  public:
-  explicit VisualHelper(Globals& G) : G_(G) {}
+  explicit VisualHelper(VisualHelperDeps deps) : display_(deps.display), G_(deps.globals) {}
 
   void Add_BG_VorelloGame(Group& group) override { coverBackground(group, "pics/Globals/BG_Timer.jpg"); }
   void Add_BG_Menu(Group& group) override { coverBackground(group, "pics/newMainMenu/bg.jpg"); }
@@ -123,7 +131,7 @@ class VisualHelper final : public game::VisualHelperApi {
   static constexpr const char* kBackOff = "pics/Globals/BTN_BACK_OFF.png";
   static constexpr const char* kBackOn = "pics/Globals/BTN_BACK_ON.png";
 
-  engine::Display& display() { return *G_.svc.display; }
+  engine::Display& display() { return display_; }
 
   // Nothing when the package lacks the picture: the caller builds the rest.
   std::shared_ptr<Image> picture(Group& group, const std::string& path) {
@@ -230,9 +238,12 @@ class VisualHelper final : public game::VisualHelperApi {
     };
   }
 
-  Globals& G_;
+  engine::Display& display_;
+  const Globals& G_;
 };
 
 }  // namespace
 
-SCRIPT_MAIN(G) { return std::make_shared<VisualHelper>(G); }
+SCRIPT_MAIN(G) {
+  return std::make_shared<VisualHelper>(VisualHelperDeps{.display = *G.svc.display, .globals = G});
+}

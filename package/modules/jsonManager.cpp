@@ -27,7 +27,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/http.hpp"
 #include "engine/log.hpp"
+#include "engine/loop.hpp"
+#include "engine/storage.hpp"
 #include "game/globals.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/script.hpp"
@@ -161,9 +164,19 @@ void send(const RequestPtr& r) {
   });
 }
 
+// What the client works with; the entry point below fills it from the
+// globals. The base address and the programme's name are read at each call.
+struct JsonManagerDeps {
+  engine::Loop& loop;              // retry timers and the device clock
+  engine::Http& http;
+  engine::Storage& storage;        // the programme goes into its documents folder
+  const std::string& hostName;     // `hostName`
+  const std::string& eventsFile;   // EVENTS_FILE_NAME
+};
+
 class JsonManager final : public game::JsonManagerApi {
  public:
-  explicit JsonManager(Globals& G) : G_(G) {}
+  explicit JsonManager(JsonManagerDeps deps) : deps_(deps) {}
 
   void getServerTime(RequestCallback callback) override {
     start(ReplyForm::ServerTime, "get_server_time", {}, std::move(callback));
@@ -184,23 +197,31 @@ class JsonManager final : public game::JsonManagerApi {
   void start(ReplyForm form, const std::string& method, const Fields& fields, RequestCallback callback) {
     auto r = std::make_shared<ReadRequest>();
     r->form = form;
-    r->loop = G_.svc.loop;
-    r->http = G_.svc.http;
-    r->storage = G_.svc.storage;
-    r->url = G_.hostName + "/api.ashx?method=" + method;
+    r->loop = &deps_.loop;
+    r->http = &deps_.http;
+    r->storage = &deps_.storage;
+    r->url = deps_.hostName + "/api.ashx?method=" + method;
     r->body = envelope(fields);
-    r->eventsFile = G_.EVENTS_FILE_NAME;
+    r->eventsFile = deps_.eventsFile;
     // Unique among the requests alive at once.
     std::ostringstream name;
-    name << G_.EVENTS_FILE_NAME << "." << static_cast<const void*>(r.get()) << ".download";
+    name << deps_.eventsFile << "." << static_cast<const void*>(r.get()) << ".download";
     r->downloadFile = name.str();
     r->callback = std::move(callback);
     send(r);
   }
 
-  Globals& G_;
+  JsonManagerDeps deps_;
 };
 
 }  // namespace
 
-SCRIPT_MAIN(G) { return std::make_shared<JsonManager>(G); }
+SCRIPT_MAIN(G) {
+  return std::make_shared<JsonManager>(JsonManagerDeps{
+      .loop = *G.svc.loop,
+      .http = *G.svc.http,
+      .storage = *G.svc.storage,
+      .hostName = G.hostName,
+      .eventsFile = G.EVENTS_FILE_NAME,
+  });
+}

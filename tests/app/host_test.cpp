@@ -35,3 +35,13 @@ TEST(Host, AnUnknownRendererIsLoggedAndHeadlessStands) {
   EXPECT_EQ(f.host->renderer().kind(), engine::RendererKind::Headless);
   EXPECT_TRUE(logs.contains("unknown renderer \"vulkan\""));
 }
+
+TEST(Host, HttpRunsOnLibcurlUnlessTheOptionsChooseTheFakeBackend) {
+  testsupport::HostFixture real;
+  EXPECT_EQ(real.host->fakeHttp(), nullptr);
+  testsupport::HostFixture fake({}, {}, engine::HttpBackend::Fake);
+  ASSERT_NE(fake.host->fakeHttp(), nullptr);
+  EXPECT_EQ(fake.host->globals().svc.http, fake.host->fakeHttp());
+  fake.host->http().request({"GET", "http://never.invalid/", {}, ""}, [](const engine::HttpEvent&) {});
+  EXPECT_EQ(fake.host->fakeHttp()->waitingCount(), 1) << "no request leaves the process";
+}

@@ -66,7 +66,7 @@ TEST_P(SampleShow, EveryScreenAtItsServerSecondFromClosedDoorsToTheGameEnd) {
     std::vector<int> out;
     const auto& from = shown[visit];
     const std::int64_t until = visit + 1 < shown.size() ? shown[visit + 1].visit.timeMs : INT64_MAX;
-    for (const auto& c : from.screen->counters)
+    for (const auto& c : run.screens.countersOf(from.path))
       if (c.timeMs > from.visit.timeMs && c.timeMs < until) out.push_back(c.secondsLeft);
     return out;
   };

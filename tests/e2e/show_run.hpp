@@ -31,8 +31,7 @@ inline const std::vector<std::string> kScreenPaths = {
 
 struct Shown {
   std::string path;
-  game::MinimalScreen::Visit visit;
-  game::MinimalScreen* screen = nullptr;
+  testsupport::ScreenRecorder::Visit visit;
   game::EventPtr record(const std::string& key) const {
     const auto* p = engine::param<game::EventPtr>(visit.params, key);
     return p ? *p : nullptr;
@@ -81,13 +80,9 @@ struct ShowRun : testsupport::GameHost {
   // Every routing of a game screen, in order.
   std::vector<Shown> shown() {
     std::vector<Shown> out;
-    for (const auto& path : kScreenPaths) {
-      auto screen = std::dynamic_pointer_cast<game::MinimalScreen>(G().SceneRouter->getScene(path));
-      if (!screen) continue;
-      for (const auto& v : screen->visits) out.push_back({path, v, screen.get()});
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Shown& a, const Shown& b) { return a.visit.timeMs < b.visit.timeMs; });
+    for (const auto& v : screens.visits)
+      if (std::find(kScreenPaths.begin(), kScreenPaths.end(), v.path) != kScreenPaths.end())
+        out.push_back({v.path, v});
     return out;
   }
   // The device clock when the loop's time was ms, in epoch ms.

@@ -1,8 +1,8 @@
 // Stand-ins for what lies outside the game module, for its tests and its
 // benchmark: a scene router that records every route (its screens take
 // UpdateCounter), a game-server client whose requests are kept for the
-// caller to answer, and an HTTP client whose downloads the caller completes
-// or fails.
+// caller to answer, and the engine's fake HTTP client whose downloads the
+// caller completes or fails.
 #pragma once
 
 #include <deque>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/http.hpp"
+#include "engine/fake_http.hpp"
 #include "engine/loop.hpp"
 #include "engine/storage.hpp"
 #include "game/modules/SceneRouter.hpp"
@@ -102,55 +102,30 @@ class FakeJson final : public game::JsonManagerApi {
   std::deque<Call> calls;
 };
 
-class FakeHttp final : public engine::Http {
+// The engine's fake HTTP backend with the answers the game's tests give to
+// its image downloads. An answer is delivered by the loop, as a real
+// transfer's would be; each helper lets the loop deliver it before it returns.
+class ImageHttp final : public engine::FakeHttp {
  public:
-  struct Download {
-    engine::HttpId id;
-    std::string url;
-    engine::BaseDir dir;
-    std::string name;
-    engine::HttpListener listener;
-    bool cancelled = false;
-    bool done = false;
-  };
-  explicit FakeHttp(engine::Storage& storage) : storage_(storage) {}
-  engine::HttpId request(engine::HttpRequest, engine::HttpListener) override { return ++next_; }
-  engine::HttpId download(engine::HttpRequest request, engine::BaseDir dir, std::string fileName,
-                          engine::HttpListener listener) override {
-    downloads.push_back({++next_, request.url, dir, std::move(fileName), std::move(listener)});
-    return next_;
+  ImageHttp(engine::Loop& loop, const engine::Storage& storage) : FakeHttp(loop, storage), loop_(loop) {}
+  // The downloads in the order started (the game makes no other exchange).
+  const std::deque<Exchange>& downloads() const { return exchanges(); }
+  // Answers the i-th download with its file; false when it was cancelled
+  // (it is never heard of again) or answered already.
+  bool complete(std::size_t i, const std::string& bytes = "\x89PNG\r\n\x1a\n....") {
+    bool answered = reply(downloads().at(i).id, 200, bytes);
+    loop_.settle();
+    return answered;
   }
-  void cancel(engine::HttpId id) override {
-    for (auto& d : downloads)
-      if (d.id == id) d.cancelled = true;
+  bool fail(std::size_t i) {
+    bool answered = FakeHttp::fail(downloads().at(i).id);
+    loop_.settle();
+    return answered;
   }
-  // Writes the file and reports the end of the exchange (as the real client
-  // does: the file is in place when the listener runs).
-  void complete(std::size_t i, const std::string& bytes = "\x89PNG\r\n\x1a\n....") {
-    auto& d = downloads.at(i);
-    storage_.write(d.dir, d.name, bytes);
-    finish(d, false);
-  }
-  void fail(std::size_t i) { finish(downloads.at(i), true); }
-  // A completion that raced its cancel: reported whatever the download's state.
-  void deliverLate(std::size_t i) { finish(downloads.at(i), false); }
-  int running() const {
-    int n = 0;
-    for (const auto& d : downloads) n += !d.cancelled && !d.done;
-    return n;
-  }
-  std::vector<Download> downloads;
+  int running() const { return waitingCount(); }
 
  private:
-  void finish(Download& d, bool error) {
-    d.done = true;
-    engine::HttpEvent e;
-    e.isError = error;
-    e.status = error ? 0 : 200;
-    d.listener(e);
-  }
-  engine::Storage& storage_;
-  engine::HttpId next_ = 0;
+  engine::Loop& loop_;
 };
 
 }  // namespace gametest

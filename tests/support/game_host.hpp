@@ -1,9 +1,11 @@
 // The launcher's host on virtual time, running the built code package the
 // way the debug mode does (scripts from DebugDocs/ of the app's resources),
-// with its own documents and temporary folders.
+// with its own documents and temporary folders; `screens` records what the
+// stand-in screens are given.
 #pragma once
 
 #include "support/host_fixture.hpp"
+#include "support/screen_recorder.hpp"
 
 namespace testsupport {
 
@@ -12,6 +14,7 @@ struct GameHost : HostFixture {
     host->useDebugDocs();
     host->loadSceneRouter();
   }
+  ScreenRecorder screens{host->scenes(), host->loop()};
   Globals& G() { return host->globals(); }
   engine::Loop& loop() { return host->loop(); }
 };

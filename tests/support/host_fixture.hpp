@@ -19,11 +19,13 @@ struct HostFixture {
   std::unique_ptr<app::Host> host;
 
   // resources: the app's resources folder (a fresh one when empty).
-  explicit HostFixture(engine::Settings settings = {}, std::filesystem::path resources = {}) {
+  explicit HostFixture(engine::Settings settings = {}, std::filesystem::path resources = {},
+                       engine::HttpBackend http = engine::HttpBackend::Curl) {
     app::HostOptions o;
     o.roots = {resources.empty() ? dir / "res" : resources, dir / "docs", dir / "tmp"};
     o.settings = std::move(settings);
     o.time = time;
+    o.http = http;
     host = std::make_unique<app::Host>(std::move(o));
   }
   // Copies a built script to a package path in the documents folder.

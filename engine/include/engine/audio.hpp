@@ -2,7 +2,8 @@
 // each play on a free channel, several at once. Playing never blocks and
 // never fails the caller: without an audio device (SDL_AUDIODRIVER=dummy
 // counts as one that plays into nothing; a machine with none at all) plays
-// are still accepted. Every play is recorded, so tests can see what played.
+// are still accepted. Nothing is kept of a play: an observer, when one is
+// set, is told of each as it is made (tests record them there).
 //
 // Backend: SDL_mixer. Call from the loop's thread.
 //
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +31,12 @@ struct SoundPlay {
   BaseDir dir = BaseDir::Resource;
   std::string path;         // as loaded
   std::int64_t atMs = 0;    // the loop's clock
-  bool audible = false;     // a device took it (false: recorded only)
+  bool audible = false;     // a device took it (false: accepted only)
 };
 
 class Audio {
  public:
-  // Opens the audio device when there is one; otherwise plays are recorded only.
+  // Opens the audio device when there is one; otherwise plays are accepted only.
   Audio(Loop& loop, Storage& storage);
   ~Audio();
   Audio(const Audio&) = delete;
@@ -44,12 +46,13 @@ class Audio {
   // kNoSound (and a log line) when the file is missing or cannot be decoded.
   SoundHandle loadSound(BaseDir dir, const std::string& path);
   // Plays a loaded sound once; false for an unknown handle. A play that finds
-  // no free channel is recorded as not audible.
+  // no free channel is reported as not audible.
   bool play(SoundHandle sound);
 
   bool hasDevice() const { return deviceOpen_; }
-  const std::vector<SoundPlay>& plays() const { return plays_; }
-  void clearPlays() { plays_.clear(); }
+  // One observer at a time; an empty function removes it.
+  using PlayObserver = std::function<void(const SoundPlay&)>;
+  void setPlayObserver(PlayObserver observer) { observer_ = std::move(observer); }
 
  private:
   struct Sound;
@@ -59,7 +62,7 @@ class Audio {
   std::map<SoundHandle, std::unique_ptr<Sound>> sounds_;
   std::map<std::pair<BaseDir, std::string>, SoundHandle> byFile_;
   SoundHandle next_ = 1;
-  std::vector<SoundPlay> plays_;
+  PlayObserver observer_;
 };
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
 #include "engine/settings.hpp"
 #include "engine/storage.hpp"
@@ -123,7 +124,7 @@ class Device {
   bool statusBarVisible_ = true;
   int badge_ = 0;
   bool exitRequested_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // posted deliveries check it
 };
 
 }  // namespace engine

@@ -86,4 +86,8 @@ struct HttpOptions {
 // and the storage must outlive it.
 std::unique_ptr<Http> makeCurlHttp(Loop& loop, const Storage& storage, HttpOptions options = {});
 
+// The backends a host can run with: libcurl, or the fake of
+// engine/fake_http.hpp (no network; its owner answers every exchange).
+enum class HttpBackend { Curl, Fake };
+
 }  // namespace engine

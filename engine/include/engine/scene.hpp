@@ -102,6 +102,10 @@ class SceneManager {
   // Called after every completed change with the name of the scene shown
   // (screenshots, tests).
   void setShownListener(std::function<void(const std::string&)> fn) { shownListener_ = std::move(fn); }
+  // Called with each scene just before its show (will) phase runs, with the
+  // event it is given (tests record there what was shown, and with what).
+  using WillShowObserver = std::function<void(Scene&, const SceneEvent&)>;
+  void setWillShowObserver(WillShowObserver fn) { willShowObserver_ = std::move(fn); }
 
  private:
   struct Entry {
@@ -130,6 +134,8 @@ class SceneManager {
   std::shared_ptr<Rect> modalBlocker_;
   int changing_ = 0;
   std::function<void(const std::string&)> shownListener_;
+  WillShowObserver willShowObserver_;
+  void showWill(Scene& scene, SceneEvent& event);
   // The overlay hide effect in progress and what ends it.
   TransitionId overlayHide_ = 0;
   std::string overlayHiding_;

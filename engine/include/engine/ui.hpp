@@ -30,6 +30,7 @@
 
 #include "engine/display.hpp"
 #include "engine/http.hpp"
+#include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
 #include "engine/transition.hpp"
 
@@ -73,7 +74,7 @@ struct TextInputEvent {
 // focus). Setting the text from code reports nothing.
 class TextField : public Group {
  public:
-  TextField(std::weak_ptr<NativeUi*> ui, double width, double height);
+  TextField(Guarded<NativeUi> ui, double width, double height);
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
@@ -109,7 +110,7 @@ class TextField : public Group {
   void refresh();
   std::string accepted(const std::string& typed) const;
 
-  std::weak_ptr<NativeUi*> ui_;
+  Guarded<NativeUi> ui_;
   double width_, height_;
   std::string text_, placeholder_, inputType_ = "default", align_ = "left", font_;
   double fontSize_ = 0;
@@ -153,7 +154,7 @@ WebFetch httpWebFetch(Http& http);
 // (markup stripped, blocks on lines of their own).
 class WebView : public Group {
  public:
-  WebView(std::weak_ptr<NativeUi*> ui, double width, double height);
+  WebView(Guarded<NativeUi> ui, double width, double height);
 
   void request(const std::string& url);
   // Forgets the request in flight: its reply is dropped.
@@ -173,11 +174,11 @@ class WebView : public Group {
  private:
   void report(UrlRequestEvent e);
 
-  std::weak_ptr<NativeUi*> ui_;
+  Guarded<NativeUi> ui_;
   double width_, height_;
   std::string url_, pageText_;
   bool loading_ = false;
-  std::uint64_t generation_ = 0;
+  Lifetime request_;  // the request in flight; stop() and the next request end it
   std::shared_ptr<Text> page_;
 };
 
@@ -246,7 +247,7 @@ class NativeUi {
   Loop& loop_;
   Display& display_;
   Transitions& transitions_;
-  std::shared_ptr<NativeUi*> self_;  // fields and widgets hold it weakly
+  Lifetime life_;  // fields and widgets left behind check it
   std::shared_ptr<Group> nativeLayer_, indicatorLayer_, alertLayer_;
   std::vector<PendingAlert> alerts_;
   AlertId nextAlert_ = 1;

@@ -45,7 +45,7 @@ struct ScrollViewOptions {
 
 class ScrollView : public Group {
  public:
-  ScrollView(std::weak_ptr<NativeUi*> ui, const ScrollViewOptions& options);
+  ScrollView(Guarded<NativeUi> ui, const ScrollViewOptions& options);
 
   // What scrolls; its 0, 0 is the view's top-left corner before scrolling.
   Group& content() { return *content_; }
@@ -69,7 +69,7 @@ class ScrollView : public Group {
   void teardown() override;
 
  private:
-  std::weak_ptr<NativeUi*> ui_;
+  Guarded<NativeUi> ui_;
   ScrollViewOptions options_;
   std::shared_ptr<Group> content_;
   Point dragStart_;
@@ -116,7 +116,7 @@ struct TableViewOptions {
 
 class TableView : public Group {
  public:
-  TableView(std::weak_ptr<NativeUi*> ui, const TableViewOptions& options);
+  TableView(Guarded<NativeUi> ui, const TableViewOptions& options);
 
   // Appends a row; it is built when it comes into view (on the loop).
   void insertRow(const RowOptions& row = {});
@@ -150,7 +150,7 @@ class TableView : public Group {
   int rowAt(double localY) const;
   void emitTouch(const char* phase, int index);
 
-  std::weak_ptr<NativeUi*> ui_;
+  Guarded<NativeUi> ui_;
   TableViewOptions options_;
   std::shared_ptr<Group> content_;
   std::vector<Row> rows_;

@@ -82,7 +82,7 @@ bool Audio::play(SoundHandle handle) {
     audible = Mix_PlayChannel(-1, sound.chunk, 0) >= 0;
     if (!audible) engine::log("Audio: no free channel for " + sound.path);
   }
-  plays_.push_back({handle, sound.dir, sound.path, loop_.nowMs(), audible});
+  if (observer_) observer_({handle, sound.dir, sound.path, loop_.nowMs(), audible});
   return true;
 }
 

@@ -82,7 +82,7 @@ Device::Device(Loop& loop, Storage& storage, const Settings& settings) : loop_(l
   deliverSystemEvent(SystemEventType::Start);
 }
 
-Device::~Device() { *alive_ = false; }
+Device::~Device() = default;
 
 const std::string& Device::deviceId() {
   if (!deviceId_.empty()) return deviceId_;
@@ -138,17 +138,17 @@ void Device::removeListener(ListenerId id) {
 void Device::clearListeners() { listeners_.clear(); }
 
 void Device::deliverSystemEvent(SystemEventType type, std::string url) {
-  std::weak_ptr<bool> alive = alive_;
+  engine::LifeToken alive = life_.token();
   SystemEvent e{type, std::move(url)};
   loop_.post([this, alive, e] {
-    if (alive.lock()) dispatchSystem(e);
+    if (alive) dispatchSystem(e);
   });
 }
 
 void Device::deliverKeyEvent(KeyEvent event, std::function<void(bool)> done) {
-  std::weak_ptr<bool> alive = alive_;
+  engine::LifeToken alive = life_.token();
   loop_.post([this, alive, event = std::move(event), done = std::move(done)] {
-    if (!alive.lock()) return;
+    if (!alive) return;
     bool handled = dispatchKey(event);
     if (done) loop_.invoke([&] { done(handled); });
   });
@@ -192,9 +192,9 @@ std::string Device::desktopKeyName(const std::string& sdlKeyName) {
 void Device::requestExit() {
   if (exitRequested_) return;
   exitRequested_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  engine::LifeToken alive = life_.token();
   loop_.post([this, alive] {
-    if (!alive.lock()) return;
+    if (!alive) return;
     dispatchSystem({SystemEventType::Exit, {}});
     loop_.quit();
   });

@@ -154,6 +154,11 @@ void SceneManager::runEffect(const std::string& effect, std::int64_t time, Scene
   }
 }
 
+void SceneManager::showWill(Scene& scene, SceneEvent& event) {
+  if (willShowObserver_) willShowObserver_(scene, event);
+  scene.show(event);
+}
+
 void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
   auto scene = ensureLoaded(name);  // may throw: nothing has changed yet
   if (!overlay_.empty()) hideOverlay(true);
@@ -166,8 +171,8 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
     scene->hide(hideWill);
     SceneEvent hideDid{Phase::Did, {}, name};
     scene->hide(hideDid);
-    SceneEvent showWill{Phase::Will, options.params, name};
-    scene->show(showWill);
+    SceneEvent willShow{Phase::Will, options.params, name};
+    showWill(*scene, willShow);
     scene->shown_ = true;
     SceneEvent showDid{Phase::Did, options.params, name};
     scene->show(showDid);
@@ -190,7 +195,7 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
   current_ = name;
   sceneLayer_->toFront(scene->view.get());
   SceneEvent willShow{Phase::Will, options.params, name};
-  scene->show(willShow);
+  showWill(*scene, willShow);
 
   Params params = options.params;
   runEffect(options.effect, options.time, old.get(), scene.get(), [this, old, scene, oldName, params] {
@@ -228,7 +233,7 @@ void SceneManager::showOverlay(const std::string& name, SceneOptions options) {
     overlayLayer_->insert(0, modalBlocker_);
   }
   SceneEvent will{Phase::Will, options.params, name};
-  scene->show(will);
+  showWill(*scene, will);
   Params params = options.params;
   runEffect(options.effect, options.time, nullptr, scene.get(), [this, scene, params] {
     if (overlay_ != scene->sceneName_) return;

@@ -25,7 +25,7 @@ void postInput(Loop& loop, const std::shared_ptr<TextField>& field, TextInputEve
 }  // namespace
 
 NativeUi::NativeUi(Loop& loop, Display& display, Transitions& transitions)
-    : loop_(loop), display_(display), transitions_(transitions), self_(std::make_shared<NativeUi*>(this)) {
+    : loop_(loop), display_(display), transitions_(transitions) {
   nativeLayer_ = display_.addLayer();
   indicatorLayer_ = display_.addLayer();
   alertLayer_ = display_.addLayer();
@@ -33,7 +33,7 @@ NativeUi::NativeUi(Loop& loop, Display& display, Transitions& transitions)
 
 NativeUi::~NativeUi() {
   if (spinTimer_) loop_.cancel(spinTimer_);
-  self_.reset();  // fields and widgets left behind find no service
+  life_.end();  // fields and widgets left behind find no service
   for (auto* layer : {&nativeLayer_, &indicatorLayer_, &alertLayer_}) (*layer)->removeSelf();
 }
 
@@ -191,7 +191,7 @@ void NativeUi::setActivityIndicator(bool on) {
 
 template <class T>
 std::shared_ptr<T> NativeUi::placeNative(double x, double y, double width, double height) {
-  auto o = std::make_shared<T>(self_, width, height);
+  auto o = std::make_shared<T>(Guarded<NativeUi>(this, life_.token()), width, height);
   o->x = x;
   o->y = y;
   nativeLayer_->insert(o);
@@ -266,11 +266,11 @@ std::shared_ptr<WebView> NativeUi::newWebView(double x, double y, double width, 
 }
 
 std::shared_ptr<ScrollView> NativeUi::newScrollView(const ScrollViewOptions& options) {
-  return std::make_shared<ScrollView>(self_, options);
+  return std::make_shared<ScrollView>(Guarded<NativeUi>(this, life_.token()), options);
 }
 
 std::shared_ptr<TableView> NativeUi::newTableView(const TableViewOptions& options) {
-  return std::make_shared<TableView>(self_, options);
+  return std::make_shared<TableView>(Guarded<NativeUi>(this, life_.token()), options);
 }
 
 }  // namespace engine

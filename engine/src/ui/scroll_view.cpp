@@ -26,7 +26,7 @@ std::shared_ptr<Group> buildScrollBox(Group& view, double left, double top, doub
 
 }  // namespace detail
 
-ScrollView::ScrollView(std::weak_ptr<NativeUi*> ui, const ScrollViewOptions& options)
+ScrollView::ScrollView(Guarded<NativeUi> ui, const ScrollViewOptions& options)
     : ui_(std::move(ui)), options_(options) {
   content_ = detail::buildScrollBox(*this, options.left, options.top, options.width, options.height,
                                     options.backgroundColor, options.hideBackground);
@@ -40,14 +40,14 @@ double ScrollView::scrollHeight() const {
 
 void ScrollView::scrollToPosition(std::optional<double> toX, std::optional<double> toY, std::int64_t timeMs,
                                   std::function<void()> onComplete) {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return;
-  Transitions& tr = (*ui)->transitions();
+  Transitions& tr = ui->transitions();
   tr.cancelTarget(content_.get());
   if (timeMs <= 0) {
     if (toX) content_->x = *toX;
     if (toY) content_->y = *toY;
-    if (onComplete) (*ui)->loop().post(std::move(onComplete));
+    if (onComplete) ui->loop().post(std::move(onComplete));
     return;
   }
   TransitionParams p;
@@ -65,12 +65,12 @@ void ScrollView::teardown() {
 }
 
 bool ScrollView::handleTouch(TouchEvent& e) {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return true;
   Point at = contentToLocal(e.x, e.y), start = contentToLocal(e.xStart, e.yStart);
   if (e.phase == TouchPhase::Began) {
-    (*ui)->display().setFocus(this, e.id);
-    (*ui)->transitions().cancelTarget(content_.get());
+    ui->display().setFocus(this, e.id);
+    ui->transitions().cancelTarget(content_.get());
     dragStart_ = {content_->x, content_->y};
   } else if (e.phase == TouchPhase::Moved) {
     // No bounce: the content stays within its scrolling size.

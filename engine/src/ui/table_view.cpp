@@ -15,7 +15,7 @@ namespace {
 constexpr double kDragSlop = 12;
 }  // namespace
 
-TableView::TableView(std::weak_ptr<NativeUi*> ui, const TableViewOptions& options)
+TableView::TableView(Guarded<NativeUi> ui, const TableViewOptions& options)
     : ui_(std::move(ui)), options_(options) {
   content_ = detail::buildScrollBox(*this, options.left, options.top, options.width, options.height,
                                     options.backgroundColor, options.hideBackground);
@@ -70,18 +70,18 @@ std::size_t TableView::renderedRowCount() const {
 }
 
 void TableView::schedule() {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui || scheduled_) return;
   scheduled_ = true;
   std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
-  (*ui)->loop().post([weak] {
+  ui->loop().post([weak] {
     if (auto t = weak.lock(); t && t->scheduled_) t->refresh();
   });
 }
 
 void TableView::refresh() {
   scheduled_ = false;
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return;
   const double h = options_.height, viewTop = -content_->y;
   std::vector<std::shared_ptr<TableRow>> built;
@@ -118,7 +118,7 @@ void TableView::refresh() {
     if (!options_.onRowRender || !v->parent()) continue;
     auto fn = options_.onRowRender;
     RowRenderEvent ev{v};
-    (*ui)->loop().invoke([&] { fn(ev); });
+    ui->loop().invoke([&] { fn(ev); });
   }
 }
 
@@ -146,12 +146,12 @@ void TableView::emitTouch(const char* phase, int index) {
 }
 
 bool TableView::handleTouch(TouchEvent& e) {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return true;
   Point at = contentToLocal(e.x, e.y), start = contentToLocal(e.xStart, e.yStart);
   switch (e.phase) {
     case TouchPhase::Began:
-      (*ui)->display().setFocus(this, e.id);
+      ui->display().setFocus(this, e.id);
       pressed_ = rowAt(at.y);
       dragging_ = false;
       dragStartY_ = content_->y;

@@ -17,7 +17,7 @@ bool allowed(const std::string& type, char ch) {
 }
 }  // namespace
 
-TextField::TextField(std::weak_ptr<NativeUi*> ui, double width, double height)
+TextField::TextField(Guarded<NativeUi> ui, double width, double height)
     : ui_(std::move(ui)), width_(width), height_(height) {
   background_ = newRect(this, 0, 0, width, height);
   background_->isHitTestable = true;
@@ -104,14 +104,14 @@ void TextField::refresh() {
 }
 
 void TextField::teardown() {
-  if (auto ui = ui_.lock(); ui && (*ui)->keyboardFocus() == this) (*ui)->setKeyboardFocus(nullptr);
+  if (auto* ui = ui_.get(); ui && ui->keyboardFocus() == this) ui->setKeyboardFocus(nullptr);
   userInput = nullptr;
   Group::teardown();
 }
 
 bool TextField::handleTouch(TouchEvent& e) {
   if (e.phase == TouchPhase::Ended) {
-    if (auto ui = ui_.lock()) (*ui)->setKeyboardFocus(this);
+    if (auto* ui = ui_.get()) ui->setKeyboardFocus(this);
   }
   return true;
 }

@@ -121,7 +121,7 @@ std::string htmlToText(const std::string& html) {
   return out;
 }
 
-WebView::WebView(std::weak_ptr<NativeUi*> ui, double width, double height)
+WebView::WebView(Guarded<NativeUi> ui, double width, double height)
     : ui_(std::move(ui)), width_(width), height_(height) {
   auto bg = newRect(this, 0, 0, width, height);
   bg->fill = {1, 1, 1, 1};
@@ -139,47 +139,47 @@ WebView::WebView(std::weak_ptr<NativeUi*> ui, double width, double height)
 }
 
 void WebView::report(UrlRequestEvent e) {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return;
   auto self = std::static_pointer_cast<WebView>(shared_from_this());
   e.target = self;
-  (*ui)->loop().post([self, e] {
+  ui->loop().post([self, e] {
     auto fn = self->urlRequest;
     if (fn) fn(e);
   });
 }
 
 void WebView::request(const std::string& url) {
-  auto ui = ui_.lock();
+  auto* ui = ui_.get();
   if (!ui) return;
   url_ = url;
   loading_ = true;
-  const std::uint64_t generation = ++generation_;
+  request_.renew();
   report({url, "other", 0, "", nullptr});
-  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-  std::weak_ptr<NativeUi*> weakUi = ui_;
+  Guarded<WebView> self(this, request_.token());
+  Guarded<NativeUi> guardedUi = ui_;
   // The reply is taken on a later pass of the loop, even from a fetch that
   // answers at once.
-  auto done = [weak, weakUi, generation, url](WebFetchResult r) {
-    auto u = weakUi.lock();
+  auto done = [self, guardedUi, url](WebFetchResult r) {
+    auto* u = guardedUi.get();
     if (!u) return;
-    (*u)->loop().post([weak, generation, url, r = std::move(r)] {
-      auto self = weak.lock();
-      if (!self || self->generation_ != generation) return;
-      self->loading_ = false;
+    u->loop().post([self, url, r = std::move(r)] {
+      auto* view = self.get();
+      if (!view) return;
+      view->loading_ = false;
       if (r.ok) {
         bool html = r.contentType.find("html") != std::string::npos ||
                     (r.contentType.empty() && r.body.find('<') != std::string::npos);
-        self->pageText_ = html ? htmlToText(r.body) : r.body;
-        self->page_->text = self->pageText_;
-        self->report({url, "loaded", 0, "", nullptr});
+        view->pageText_ = html ? htmlToText(r.body) : r.body;
+        view->page_->text = view->pageText_;
+        view->report({url, "loaded", 0, "", nullptr});
       } else {
-        self->report({url, "", r.errorCode ? r.errorCode : -1,
+        view->report({url, "", r.errorCode ? r.errorCode : -1,
                       r.errorMessage.empty() ? "the page could not be loaded" : r.errorMessage, nullptr});
       }
     });
   };
-  const WebFetch& fetch = (*ui)->webFetch();
+  const WebFetch& fetch = ui->webFetch();
   if (!fetch) {
     done(WebFetchResult{false, 0, "", "", -1, "no HTTP client for the web view"});
     return;
@@ -214,7 +214,7 @@ void WebView::teardown() {
 }
 
 void WebView::stop() {
-  ++generation_;
+  request_.renew();
   loading_ = false;
 }
 

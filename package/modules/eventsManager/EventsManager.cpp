@@ -153,6 +153,23 @@ bool readsOptions(int type) {
 
 }  // namespace
 
+ProgrammeClock gameClock(const engine::Loop& loop, std::function<GameManagerApi*()> game) {
+  const engine::Loop* l = &loop;
+  return ProgrammeClock{
+      [l] { return l->deviceEpochSeconds(); },
+      [game] {
+        auto* gm = game();
+        return gm ? gm->getServerDelay() : 0.0;
+      },
+      [game](int type) -> double {
+        if (auto* gm = game()) return gm->getEventMinDuration(type);
+        // gameManager's least times, used only while none is loaded.
+        if (type == QUESTION) return EVENT_QUESTION_MIN_DURATION;
+        return type == SURVEY ? EVENT_SURVEY_MIN_DURATION : EVENT_DEFAULT_MIN_DURATION;
+      },
+  };
+}
+
 EventsManager::EventsManager(ProgrammeSource source, ProgrammeClock clock)
     : source_(std::move(source)), clock_(std::move(clock)) {}
 

@@ -1,6 +1,7 @@
 // The programme module's implementation class, with the clock it reads made
-// replaceable: the script's entry point wires it to the loop's device clock
-// and to gameManager; tests and benchmarks wire their own.
+// replaceable: gameClock() wires it to the loop's device clock and to
+// gameManager, for the script's entry point and for the game's tests and
+// benchmark alike; the programme's own tests wire their own.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/loop.hpp"
 #include "engine/storage.hpp"
 #include "engine/xml.hpp"
 #include "game/modules/eventsManager.hpp"
+#include "game/modules/gameManager.hpp"
 
 namespace game {
 
@@ -20,6 +23,11 @@ struct ProgrammeClock {
   std::function<double()> serverDelay;          // device minus server seconds
   std::function<double(int)> minDuration;       // least time left by event type
 };
+
+// The live game's clock: the loop's device clock, and gameManager's server
+// delay and least times left while one is loaded (before that, no delay and
+// the module's defaults). `game` is asked at each reading.
+ProgrammeClock gameClock(const engine::Loop& loop, std::function<GameManagerApi*()> game);
 
 // Where the module finds the document and the event-type numbers.
 struct ProgrammeSource {

@@ -38,22 +38,29 @@ bool hasImages(int eventType, const Globals& G) {
 
 }  // namespace
 
-GameManager::GameManager(Globals& G, std::shared_ptr<JsonManagerApi> json)
-    : G_(G), loop_(*G.svc.loop), json_(std::move(json)) {}
+GameManager::GameManager(GameManagerDeps deps)
+    : G_(deps.globals),
+      loop_(deps.loop),
+      storage_(deps.storage),
+      http_(deps.http),
+      device_(deps.device),
+      transitions_(deps.transitions),
+      json_(std::move(deps.json)),
+      router_(std::move(deps.router)),
+      events_(std::move(deps.events)) {}
 
 GameManager::~GameManager() {
-  life_.reset();
+  life_.end();
   for (auto id : {updateTimerHandler_, loadEventResourcesTimer_, getSurveyResultsTimer_,
                   checkSurveyResultsTimer_})
     loop_.cancel(id);
-  if (G_.svc.http)
-    for (const auto& [name, id] : downloads_) G_.svc.http->cancel(id);
+  for (const auto& [name, id] : downloads_) http_.cancel(id);
 }
 
 template <class F>
 auto GameManager::guarded(F fn) {
-  return [this, life = std::weak_ptr<int>(life_), gen = generation_, fn = std::move(fn)](auto&&... args) {
-    if (life.expired() || gen != generation_) return;
+  return [game = game_.token(), fn = std::move(fn)](auto&&... args) {
+    if (!game) return;
     fn(std::forward<decltype(args)>(args)...);
   };
 }
@@ -81,11 +88,10 @@ double GameManager::getEventMinDuration(int eventType) {
 
 void GameManager::startUpdate() {
   stopUpdate();
-  auto life = std::weak_ptr<int>(life_);
   updateTimerHandler_ = loop_.timer(
       DEFAULT_UPDATE_INTERVAL,
-      [this, life](const engine::TimerEvent&) {
-        if (!life.expired()) update();
+      [this, life = life_.token()](const engine::TimerEvent&) {
+        if (life) update();
       },
       0);
 }
@@ -108,7 +114,7 @@ void GameManager::quit(std::optional<int>) {
   stopUpdate();
   // A game that was left takes no more replies or timers, and a resume that
   // the question screen still has pending finds nothing to resume.
-  ++generation_;
+  game_.renew();
   isPaused_ = false;
 }
 
@@ -126,22 +132,20 @@ void GameManager::unpause() {
 
 void GameManager::onSuspend() {
   engine::log("==== SUSPEND GAME ====");
-  if (auto* device = G_.svc.device) device->setIdleTimer(true);  // the device may sleep again
+  device_.setIdleTimer(true);  // the device may sleep again
 }
 
 void GameManager::onResume() {
   engine::log("==== RESUME GAME ====");
-  if (auto* device = G_.svc.device) {
-    device->setIdleTimer(false);  // the screen stays on during the show
-    if (device->applicationIconBadgeNumber() > 0)
-      device->setApplicationIconBadgeNumber(device->applicationIconBadgeNumber() - 1);
-  }
+  device_.setIdleTimer(false);  // the screen stays on during the show
+  if (device_.applicationIconBadgeNumber() > 0)
+    device_.setApplicationIconBadgeNumber(device_.applicationIconBadgeNumber() - 1);
   quit();
   init();
 }
 
 void GameManager::cancelTimers(bool cancelMainTimerFlag) {
-  if (G_.svc.transitions) G_.svc.transitions->cancelAll();
+  transitions_.cancelAll();
   for (auto* id : {&loadEventResourcesTimer_, &getSurveyResultsTimer_, &checkSurveyResultsTimer_}) {
     loop_.cancel(*id);
     *id = 0;
@@ -211,7 +215,7 @@ void GameManager::update() {
 // ---------------------------------------------------------------- entry actions
 
 void GameManager::enterInit() {
-  ++generation_;  // replies and timers of an earlier INIT are dropped
+  game_.renew();  // replies and timers of an earlier INIT are dropped
   isPaused_ = false;
   initState_ = INIT_STATE_GET_SERVER_TIME;
   numCorrectAnswers_ = 0;
@@ -221,14 +225,14 @@ void GameManager::enterInit() {
 
 void GameManager::enterDoorsClosed() {
   checkForNewGameStartTime_ = now() + CHECK_FOR_NEW_GAME_INTERVAL;
-  if (G_.SceneRouter->getSceneName("current") != "scenes/closedDoors")
+  if (router_().getSceneName("current") != "scenes/closedDoors")
     route("scenes/closedDoors", "fromBottom", 400);
 }
 
 void GameManager::enterGetNextEvent() {
   pleaseWaitUntilEnd_ = false;
   waitingOutEvent_ = false;
-  currentEvent_ = G_.eventsManager->getNextEvent();
+  currentEvent_ = events_().getNextEvent();
   if (!currentEvent_) {
     sourceEvent_ = nullptr;
     changeState(prevState_ == GAME_STATE_INIT ? GAME_STATE_DOORS_CLOSED : GAME_STATE_GAMEOVER);
@@ -237,7 +241,7 @@ void GameManager::enterGetNextEvent() {
   const auto t = now();
   const double start = eventStart(*currentEvent_);
   const double end = eventEnd(*currentEvent_);
-  sourceEvent_ = G_.eventsManager->getSourceEvent(currentEvent_);
+  sourceEvent_ = events_().getSourceEvent(currentEvent_);
   const std::string head = "event #" + std::to_string(currentEvent_->index) + ": " +
                            typeName(currentEvent_->eventType);
   if (t < start) {
@@ -318,7 +322,7 @@ void GameManager::onLandedDuringEventSlot() {
 
 void GameManager::enterQuestionResults() {
   auto question = currentEvent_
-                      ? G_.eventsManager->getPrevEventByType(currentEvent_->index, G_.EVENT_TYPE_QUESTION)
+                      ? events_().getPrevEventByType(currentEvent_->index, G_.EVENT_TYPE_QUESTION)
                       : nullptr;
   if (question)
     routeEvent("scenes/resultsScreen", "result", question, 500);
@@ -425,13 +429,13 @@ void GameManager::jsonManagerCallback(const RequestResult& res) {
       parseXML();
     }
   } else if (currentState_ == GAME_STATE_CHECK_XML_VERSION) {
-    G_.eventsManager->parseXMLVersion();
+    events_().parseXMLVersion();
     parseXML();
   }
 }
 
 void GameManager::parseXML() {
-  auto& events = *G_.eventsManager;
+  auto& events = events_();
   if (!events.parseXML().hasEvents) {
     changeState(GAME_STATE_DOORS_CLOSED);
     return;
@@ -453,7 +457,7 @@ void GameManager::route(const std::string& path, const std::string& effect, std:
   o.effect = effect;
   o.time = time;
   o.params = std::move(params);
-  G_.SceneRouter->gotoScene(path, std::move(o));
+  router_().gotoScene(path, std::move(o));
 }
 
 void GameManager::routeEvent(const std::string& path, const std::string& key, const EventPtr& record,
@@ -477,7 +481,7 @@ void GameManager::showErrorScreen(int code) {
 }
 
 void GameManager::updateCounterOn(const std::string& path, int secondsLeft) {
-  auto& router = *G_.SceneRouter;
+  auto& router = router_();
   if (router.getSceneName("current") != path) return;
   if (auto screen = std::dynamic_pointer_cast<CounterScreen>(router.getScene(path)))
     screen->UpdateCounter(secondsLeft);
@@ -490,7 +494,7 @@ void GameManager::loadEventResourcesWrapper(int eventIndex, int delaySeconds) {
 }
 
 void GameManager::loadEventResources(int eventIndex) {
-  auto record = G_.eventsManager->getEvent(eventIndex);
+  auto record = events_().getEvent(eventIndex);
   if (!record) return;
   load_ = Load{load_.serial + 1, record, 0, 0};
   if (!hasImages(record->eventType, G_)) return;
@@ -501,8 +505,8 @@ void GameManager::loadEventResources(int eventIndex) {
   }
   record->resourcesState = EVENT_RESOURCES_STATE_WAITING;
   load_.expected = n;
-  auto& storage = *G_.svc.storage;
-  auto& http = *G_.svc.http;
+  auto& storage = storage_;
+  auto& http = http_;
   // The file name comes from the record's position and the image number
   // alone, never from the address; its format is told by its content.
   for (const auto& [k, url] : *record->imgsUrl) {
@@ -517,15 +521,14 @@ void GameManager::loadEventResources(int eventIndex) {
     const auto load = load_.serial;
     const int position = record->index;
     const int imageNumber = k;
-    auto life = std::weak_ptr<int>(life_);
-    const auto gen = generation_;
     auto id = std::make_shared<engine::HttpId>(0);
     *id = http.download(
         std::move(req), engine::BaseDir::Temporary, name,
-        [this, life, gen, id, load, position, imageNumber, name](const engine::HttpEvent& e) {
-          if (life.expired() || e.phase != engine::HttpEvent::Phase::Ended) return;
+        [this, life = life_.token(), game = game_.token(), id, load, position, imageNumber,
+         name](const engine::HttpEvent& e) {
+          if (!life || e.phase != engine::HttpEvent::Phase::Ended) return;
           if (auto it = downloads_.find(name); it != downloads_.end() && it->second == *id) downloads_.erase(it);
-          if (gen == generation_) onImageArrived(load, position, imageNumber, name, e);
+          if (game) onImageArrived(load, position, imageNumber, name, e);
         });
     downloads_[name] = *id;
   }
@@ -539,7 +542,7 @@ void GameManager::onImageArrived(std::uint64_t load, int position, int imageNumb
   }
   if (load != load_.serial || !load_.record) return;  // an earlier load's arrival
   ++load_.arrived;
-  G_.eventsManager->setEventImgName(position, imageNumber, fileName);
+  events_().setEventImgName(position, imageNumber, fileName);
   if (load_.arrived == load_.expected) load_.record->resourcesState = EVENT_RESOURCES_STATE_LOADED;
 }
 
@@ -550,7 +553,7 @@ void GameManager::getSurveyResultsWrapper(int eventIndex, int delaySeconds) {
 }
 
 void GameManager::getSurveyResults(int eventIndex) {
-  auto poll = G_.eventsManager->getEvent(eventIndex);
+  auto poll = events_().getEvent(eventIndex);
   if (!poll) return;
   HeaderValue gameId = gameID_ ? HeaderValue(*gameID_) : HeaderValue();
   HeaderValue pollId = poll->id ? HeaderValue(*poll->id) : HeaderValue();

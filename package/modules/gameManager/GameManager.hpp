@@ -1,21 +1,26 @@
-// The live game module's implementation class. The script's entry point
-// hands it the globals (loop, storage, HTTP, scene router, eventsManager)
-// and its own game-server client; tests and the tick benchmark build it the
-// same way with their own loop, router and client.
+// The live game module's implementation class. Everything it works with
+// comes in one GameManagerDeps: the script's entry point fills it from the
+// globals, tests and the tick benchmark with their own loop, router and
+// client.
 //
 // Work that completes later (game-server replies, image downloads, one-shot
-// timers) carries the generation of the game that started it; quit and every
-// INIT start a new generation, and work of an older one is dropped.
+// timers) carries a token of the game that started it; quit and every INIT
+// renew the game's lifetime, and work of an older game is dropped.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/device.hpp"
 #include "engine/http.hpp"
+#include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
+#include "engine/storage.hpp"
+#include "engine/transition.hpp"
 #include "game/EventRecord.hpp"
 #include "game/globals.hpp"
 #include "game/modules/gameManager.hpp"
@@ -23,9 +28,28 @@
 
 namespace game {
 
+class SceneRouterApi;
+class EventsManagerApi;
+
+// What the game module works with; every field must be filled, and each
+// service must outlive the module. The modules beside it are reached through
+// functions at each use: eventsManager is loaded after the game module, and
+// either may be replaced while it runs.
+struct GameManagerDeps {
+  engine::Loop& loop;                 // timers and the device clock
+  engine::Storage& storage;           // event images go into its temporary folder
+  engine::Http& http;                 // image downloads
+  engine::Device& device;             // idle timer and badge on suspend and resume
+  engine::Transitions& transitions;   // cancelTimers stops every transition
+  std::shared_ptr<JsonManagerApi> json;         // its own game-server client
+  std::function<SceneRouterApi&()> router;      // `SceneRouter`
+  std::function<EventsManagerApi&()> events;    // `eventsManager`
+  Globals& globals;  // the process-wide state it reads and sets (appState, the event types)
+};
+
 class GameManager final : public GameManagerApi {
  public:
-  GameManager(Globals& G, std::shared_ptr<JsonManagerApi> json);
+  explicit GameManager(GameManagerDeps deps);
   ~GameManager() override;
 
   void init() override;
@@ -114,7 +138,7 @@ class GameManager final : public GameManagerApi {
                       const engine::HttpEvent& e);
 
   // Wraps work that completes later: it runs only while this object lives and
-  // the game's generation is the one it was started in.
+  // the game it was started in is the current one.
   template <class F>
   auto guarded(F fn);
   // Cancels a pending one-shot of that timer and starts it anew, guarded.
@@ -122,9 +146,15 @@ class GameManager final : public GameManagerApi {
 
   Globals& G_;
   engine::Loop& loop_;
+  engine::Storage& storage_;
+  engine::Http& http_;
+  engine::Device& device_;
+  engine::Transitions& transitions_;
   std::shared_ptr<JsonManagerApi> json_;
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
-  std::uint64_t generation_ = 0;
+  std::function<SceneRouterApi&()> router_;
+  std::function<EventsManagerApi&()> events_;
+  engine::Lifetime life_;  // this object
+  engine::Lifetime game_;  // the current game: renewed by quit and every INIT
 
   std::optional<int> currentState_, prevState_;
   int initState_ = INIT_STATE_DONE;

@@ -40,8 +40,6 @@ void MinimalScreen::create(engine::SceneEvent&) {
 
 void MinimalScreen::show(engine::SceneEvent& e) {
   if (e.phase != engine::Phase::Will) return;
-  auto& loop = *G_.svc.loop;
-  visits.push_back({loop.nowMs(), loop.deviceEpochSeconds(), e.params});
   std::string what = describe(e.params);
   if (detail_) detail_->text = what;
   if (counter_) counter_->text.clear();
@@ -49,7 +47,7 @@ void MinimalScreen::show(engine::SceneEvent& e) {
 }
 
 void MinimalScreen::UpdateCounter(int secondsLeft) {
-  counters.push_back({G_.svc.loop->nowMs(), secondsLeft});
+  if (counterObserver) counterObserver(secondsLeft);
   if (counter_) counter_->text = std::to_string(secondsLeft);
   engine::log("SCREEN " + path_ + " seconds left " + std::to_string(secondsLeft));
 }

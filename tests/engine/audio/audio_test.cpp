@@ -1,11 +1,12 @@
-// Sounds load once and every play is recorded, with a device that plays into
-// nothing (the dummy driver) and with no device at all.
+// Sounds load once and every play is told to the observer, with a device
+// that plays into nothing (the dummy driver) and with no device at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
+#include "support/play_recorder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -37,9 +38,10 @@ struct AudioTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AudioTest, PlaysOfALoadedSoundAreRecordedWithTheLoopTime) {
+TEST_F(AudioTest, PlaysOfALoadedSoundAreObservedWithTheLoopTime) {
   useDriver("dummy");
   engine::Audio audio(loop, storage);
+  testsupport::PlayRecorder recorder(audio);
   ASSERT_TRUE(audio.hasDevice());
   engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
   ASSERT_NE(click, engine::kNoSound);
@@ -48,19 +50,21 @@ TEST_F(AudioTest, PlaysOfALoadedSoundAreRecordedWithTheLoopTime) {
   EXPECT_TRUE(audio.play(click));
   loop.advance(250);
   EXPECT_TRUE(audio.play(click));  // overlapping plays are fine
-  ASSERT_EQ(audio.plays().size(), 2u);
-  EXPECT_EQ(audio.plays()[0].path, "sounds/click.wav");
-  EXPECT_EQ(audio.plays()[0].dir, engine::BaseDir::Resource);
-  EXPECT_EQ(audio.plays()[0].atMs, 0);
-  EXPECT_EQ(audio.plays()[1].atMs, 250);
-  EXPECT_TRUE(audio.plays()[0].audible);
-  audio.clearPlays();
-  EXPECT_TRUE(audio.plays().empty());
+  ASSERT_EQ(recorder.plays.size(), 2u);
+  EXPECT_EQ(recorder.plays[0].path, "sounds/click.wav");
+  EXPECT_EQ(recorder.plays[0].dir, engine::BaseDir::Resource);
+  EXPECT_EQ(recorder.plays[0].atMs, 0);
+  EXPECT_EQ(recorder.plays[1].atMs, 250);
+  EXPECT_TRUE(recorder.plays[0].audible);
+  audio.setPlayObserver(nullptr);
+  EXPECT_TRUE(audio.play(click)) << "plays go on without an observer";
+  EXPECT_EQ(recorder.plays.size(), 2u);
 }
 
 TEST_F(AudioTest, MissingOrUndecodableSoundsGiveNoHandleAndNoPlay) {
   useDriver("dummy");
   engine::Audio audio(loop, storage);
+  testsupport::PlayRecorder recorder(audio);
   engine::LogCapture log;
   EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/none.wav"), engine::kNoSound);
   EXPECT_TRUE(log.contains("sounds/none.wav"));
@@ -69,20 +73,21 @@ TEST_F(AudioTest, MissingOrUndecodableSoundsGiveNoHandleAndNoPlay) {
   EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "../outside.wav"), engine::kNoSound);
   EXPECT_FALSE(audio.play(engine::kNoSound));
   EXPECT_FALSE(audio.play(12345));
-  EXPECT_TRUE(audio.plays().empty());
+  EXPECT_TRUE(recorder.plays.empty());
 }
 
-TEST_F(AudioTest, WithoutADevicePlaysAreRecordedOnly) {
+TEST_F(AudioTest, WithoutADevicePlaysAreAcceptedButNotAudible) {
   useDriver("no-such-driver");
   engine::LogCapture log;
   engine::Audio audio(loop, storage);
+  testsupport::PlayRecorder recorder(audio);
   EXPECT_FALSE(audio.hasDevice());
   EXPECT_TRUE(log.contains("recorded only"));
   engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
   ASSERT_NE(click, engine::kNoSound);
   EXPECT_TRUE(audio.play(click));
-  ASSERT_EQ(audio.plays().size(), 1u);
-  EXPECT_FALSE(audio.plays()[0].audible);
+  ASSERT_EQ(recorder.plays.size(), 1u);
+  EXPECT_FALSE(recorder.plays[0].audible);
   EXPECT_EQ(audio.loadSound(engine::BaseDir::Resource, "sounds/none.wav"), engine::kNoSound);
 }
 
@@ -90,10 +95,11 @@ TEST_F(AudioTest, TwoAudioObjectsShareTheDevice) {
   useDriver("dummy");
   auto first = std::make_unique<engine::Audio>(loop, storage);
   engine::Audio second(loop, storage);
+  testsupport::PlayRecorder recorder(second);
   engine::SoundHandle a = first->loadSound(engine::BaseDir::Resource, "sounds/click.wav");
   engine::SoundHandle b = second.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
   first.reset();  // closing one leaves the other playing
   EXPECT_TRUE(second.play(b));
-  EXPECT_TRUE(second.plays().back().audible);
+  EXPECT_TRUE(recorder.plays.back().audible);
   (void)a;
 }

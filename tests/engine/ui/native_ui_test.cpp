@@ -1,3 +1,4 @@
+#include "engine/fake_http.hpp"
 #include "engine/ui.hpp"
 
 #include <gtest/gtest.h>
@@ -206,35 +207,21 @@ TEST_F(NativeUiTest, WithoutAFetchFunctionARequestReportsAnError) {
 }
 
 TEST_F(NativeUiTest, TheHttpClientServesAWebView) {
-  struct FakeHttp : Http {
-    std::vector<std::pair<HttpRequest, HttpListener>> asked;
-    HttpId request(HttpRequest r, HttpListener l) override {
-      asked.emplace_back(std::move(r), std::move(l));
-      return asked.size();
-    }
-    HttpId download(HttpRequest, BaseDir, std::string, HttpListener) override { return 0; }
-    void cancel(HttpId) override {}
-  } http;
+  FakeHttp http(loop, storage);
   ui.setWebFetch(httpWebFetch(http));
   auto web = ui.newWebView(540, 960, 1000, 1200);
   std::vector<std::string> events;
   web->urlRequest = [&](const UrlRequestEvent& e) { events.push_back(e.type + (e.errorCode ? " " + e.errorMessage : "")); };
   web->request("https://terms.example/");
-  ASSERT_EQ(http.asked.size(), 1u);
-  EXPECT_EQ(http.asked[0].first.method, "GET");
-  EXPECT_EQ(http.asked[0].first.url, "https://terms.example/");
-  HttpEvent reply;
-  reply.status = 404;  // a reply is a page whatever its status
-  reply.response = "<p>not here</p>";
-  reply.responseHeaders = {{"content-type", "text/html"}};
-  http.asked[0].second(reply);
+  ASSERT_EQ(http.exchanges().size(), 1u);
+  EXPECT_EQ(http.exchanges()[0].request.method, "GET");
+  EXPECT_EQ(http.exchanges()[0].request.url, "https://terms.example/");
+  // A reply is a page whatever its status.
+  http.reply(http.exchanges()[0].id, 404, "<p>not here</p>", {{"content-type", "text/html"}});
   loop.settle();
   EXPECT_EQ(web->pageText(), "not here");
   web->request("https://down.example/");
-  HttpEvent failed;
-  failed.isError = true;
-  failed.errorMessage = "Couldn't connect to server";
-  http.asked[1].second(failed);
+  http.fail(http.exchanges()[1].id, "Couldn't connect to server");
   loop.settle();
   EXPECT_EQ(events, (std::vector<std::string>{"other", "loaded", "other", " Couldn't connect to server"}));
 }

@@ -1,6 +1,7 @@
 // The stand-in screens: each runs under the screen path the game routes to,
-// records the parameters it is given and the seconds of UpdateCounter, and
-// says so in the log; downloaded images are told apart by their content.
+// is given the parameters and the seconds of UpdateCounter (as the recorder
+// sees), and says so in the log; downloaded images are told apart by their
+// content.
 #include <gtest/gtest.h>
 
 #include "engine/log.hpp"
@@ -34,8 +35,9 @@ TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
     G().SceneRouter->gotoScene(path, o);
     auto s = screen(path);
     ASSERT_TRUE(s) << path;
-    ASSERT_EQ(s->visits.size(), 1u) << path;
-    EXPECT_EQ(*engine::param<game::EventPtr>(s->visits[0].params, "event"), record);
+    auto visits = screens.visitsOf(path);
+    ASSERT_EQ(visits.size(), 1u) << path;
+    EXPECT_EQ(*engine::param<game::EventPtr>(visits[0].params, "event"), record);
     EXPECT_TRUE(log.contains(std::string("SCREEN ") + path + " shown event #4 type 5 errorCode 3 state 2"))
         << path;
   }
@@ -47,10 +49,10 @@ TEST_F(Screens, UpdateCounterIsRecordedAndLogged) {
   ASSERT_TRUE(counter);
   loop().advance(700);
   counter->UpdateCounter(12);
-  auto s = screen("scenes/waitingScreen");
-  ASSERT_EQ(s->counters.size(), 1u);
-  EXPECT_EQ(s->counters[0].secondsLeft, 12);
-  EXPECT_EQ(s->counters[0].timeMs, 700);
+  auto counters = screens.countersOf("scenes/waitingScreen");
+  ASSERT_EQ(counters.size(), 1u);
+  EXPECT_EQ(counters[0].secondsLeft, 12);
+  EXPECT_EQ(counters[0].timeMs, 700);
   EXPECT_TRUE(log.contains("SCREEN scenes/waitingScreen seconds left 12"));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "game/modules/Sounds.hpp"
 #include "support/host_fixture.hpp"
+#include "support/play_recorder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -14,6 +15,7 @@ namespace {
 
 struct SoundsFixture : ::testing::Test, testsupport::HostFixture {
   engine::LogCapture log;
+  testsupport::PlayRecorder recorder{host->audio()};
 
   std::shared_ptr<game::SoundsApi> load(const std::vector<std::string>& files = {"click", "question", "RockEnd"}) {
     for (const auto& f : files) {
@@ -26,7 +28,7 @@ struct SoundsFixture : ::testing::Test, testsupport::HostFixture {
   }
   std::vector<std::string> played() {
     std::vector<std::string> out;
-    for (const auto& p : host->audio().plays()) out.push_back(p.path);
+    for (const auto& p : recorder.plays) out.push_back(p.path);
     return out;
   }
 };
@@ -43,7 +45,7 @@ TEST_F(SoundsFixture, EachNamePlaysItsFileOnceFromTheAppResources) {
   sounds->PlaySound("Click");  // plays may overlap
   EXPECT_EQ(played(), (std::vector<std::string>{"sounds/click.mp3", "sounds/question.mp3", "sounds/RockEnd.mp3",
                                                 "sounds/click.mp3"}));
-  for (const auto& p : host->audio().plays()) EXPECT_EQ(p.dir, engine::BaseDir::Resource);
+  for (const auto& p : recorder.plays) EXPECT_EQ(p.dir, engine::BaseDir::Resource);
   EXPECT_FALSE(log.contains("ERROR: Cannot play sound"));
 }
 

@@ -80,11 +80,11 @@ TEST_F(GameControl, TimersDownloadsAndPollRepliesOfALeftGameAreDropped) {
   gm->quit();  // the 0 ms load and results timers are still pending
   loop.advance(10);
   EXPECT_FALSE(events->getEvent(1)->resourcesState);
-  EXPECT_TRUE(http.downloads.empty());
+  EXPECT_TRUE(http.downloads().empty());
   EXPECT_EQ(json->pending("get_poll_results"), 0);
 
   startGame({question(1, T - 2, 30, 1, {"http://img.invalid/q.png"})});
-  ASSERT_EQ(http.downloads.size(), 1u);
+  ASSERT_EQ(http.downloads().size(), 1u);
   gm->quit();
   http.complete(0);
   auto q = events->getEvent(1);
@@ -102,9 +102,6 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   startGame({question(1, T + 40, 60)}, std::nullopt, 4242);
   gm->setNumCorrectAnswers(3);
   gm->setSyncBonus(50);
-  engine::Settings settings;
-  engine::Device device(loop, storage, settings);
-  G.svc.device = &device;
   device.setIdleTimer(false);
   device.setApplicationIconBadgeNumber(2);
   gm->onSuspend();
@@ -129,14 +126,13 @@ TEST_F(GameControl, SuspendAndResumeSetTheGameUpAgainWithItsId) {
   counts.clear();
   loop.advance(4000);
   EXPECT_EQ(counts.size(), 10u) << "one tick";
-  G.svc.device = nullptr;
 }
 
 TEST_F(GameControl, CancelTimersStopsTheOneShotsAndTheTickOnlyWithTheFlag) {
   startGame({question(1, T + 30, 20, 1, {"http://img.invalid/q.png"})});
   gm->cancelTimers(false);
   loop.advance(400);
-  EXPECT_TRUE(http.downloads.empty()) << "the load's 0 ms timer was cancelled";
+  EXPECT_TRUE(http.downloads().empty()) << "the load's 0 ms timer was cancelled";
   EXPECT_TRUE(gm->tickRunning());
   gm->cancelTimers(true);
   EXPECT_FALSE(gm->tickRunning());

@@ -1,5 +1,6 @@
 // A game on the virtual clock with the real programme module and the
-// stand-ins of support/game_fakes.hpp for what lies outside the game.
+// stand-ins of support/game_fakes.hpp for what lies outside the game
+// (support/game_world.hpp).
 //
 // The device clock runs one hour ahead of the server's (serverDelay 3600),
 // so that every conversion between the two is exercised.
@@ -11,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "EventsManager.hpp"
-#include "GameManager.hpp"
 #include "engine/log.hpp"
-#include "support/game_fakes.hpp"
+#include "support/game_world.hpp"
 #include "support/programme.hpp"
-#include "support/temp_dir.hpp"
 
 namespace gametest {
 
@@ -29,41 +27,14 @@ inline FakeJson::Call take(FakeJson& json, const std::string& method) {
   return {method, [](const game::RequestResult&) {}, "", ""};
 }
 
-struct GameFixture : ::testing::Test {
+struct GameFixture : ::testing::Test, GameWorld {
   static constexpr std::int64_t kDelay = 3600;  // device clock minus server clock
 
-  TempDir dir;
-  std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
-  engine::Loop loop{time};
-  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
-  FakeHttp http{storage};
   engine::LogCapture log;
-  Globals G;
-  std::shared_ptr<FakeRouter> router = std::make_shared<FakeRouter>(loop);
-  std::shared_ptr<FakeJson> json = std::make_shared<FakeJson>();
-  std::shared_ptr<game::EventsManager> events;
-  std::shared_ptr<game::GameManager> gm;
   // The server's second when the test began; programmes are built around it.
   double T = 0;
 
-  GameFixture() {
-    G.svc.loop = &loop;
-    G.svc.storage = &storage;
-    G.svc.http = &http;
-    G.SceneRouter = router;
-    gm = std::make_shared<game::GameManager>(G, json);
-    Globals* g = &G;
-    game::ProgrammeClock clock{
-        [g] { return g->svc.loop->deviceEpochSeconds(); },
-        [g] { return g->gameManager->getServerDelay(); },
-        [g](int type) { return g->gameManager->getEventMinDuration(type); },
-    };
-    events = std::make_shared<game::EventsManager>(
-        game::ProgrammeSource{&storage, engine::BaseDir::Documents, G.EVENTS_FILE_NAME}, std::move(clock));
-    G.gameManager = gm;
-    G.eventsManager = events;
-    T = static_cast<double>(serverNow());
-  }
+  GameFixture() { T = static_cast<double>(serverNow()); }
 
   std::int64_t serverNow() const { return loop.deviceEpochSeconds() - kDelay; }
 

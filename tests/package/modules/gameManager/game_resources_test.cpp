@@ -21,7 +21,7 @@ TEST_F(GameResources, EventWithoutImagesIsNoneAtOnceAndTouchesNoFile) {
   storage.write(engine::BaseDir::Temporary, "event1img1.png", "old");
   startGame({question(1, T - 2, 30)});
   EXPECT_EQ(events->getEvent(1)->resourcesState, EVENT_RESOURCES_STATE_DONE);  // NONE, then shown
-  EXPECT_TRUE(http.downloads.empty());
+  EXPECT_TRUE(http.downloads().empty());
   EXPECT_TRUE(tempHas("event1img1.png"));
 }
 
@@ -30,13 +30,13 @@ TEST_F(GameResources, ImagesGoFromWaitingToLoadedToDone) {
   startGame({question(1, T + 20, 30, 2, {kA, kB})});
   loop.advance(0);  // the load runs from a 0 ms timer
   auto q = events->getEvent(1);
-  ASSERT_EQ(http.downloads.size(), 2u);
+  ASSERT_EQ(http.downloads().size(), 2u);
   EXPECT_EQ(q->resourcesState, EVENT_RESOURCES_STATE_WAITING);
   EXPECT_FALSE(tempHas("event1img2.png")) << "removed before its download";
-  EXPECT_EQ(http.downloads[0].url, kA);
-  EXPECT_EQ(http.downloads[0].dir, engine::BaseDir::Temporary);
-  EXPECT_EQ(http.downloads[0].name, "event1img1.png");
-  EXPECT_EQ(http.downloads[1].name, "event1img2.png");
+  EXPECT_EQ(http.downloads()[0].request.url, kA);
+  EXPECT_EQ(http.downloads()[0].dir, engine::BaseDir::Temporary);
+  EXPECT_EQ(http.downloads()[0].fileName, "event1img1.png");
+  EXPECT_EQ(http.downloads()[1].fileName, "event1img2.png");
   http.complete(1, "\xff\xd8\xff\xe0 jpeg");
   EXPECT_EQ(q->resourcesState, EVENT_RESOURCES_STATE_WAITING);
   http.complete(0);
@@ -52,8 +52,8 @@ TEST_F(GameResources, ImagesGoFromWaitingToLoadedToDone) {
 
 TEST_F(GameResources, FileNamesComeOnlyFromThePositionAndTheImageNumber) {
   startGame({text(1, T - 50, 5), picture(2, T - 2, 20, "http://img.invalid/../../etc/x.jpg?name=/tmp/evil")});
-  ASSERT_EQ(http.downloads.size(), 1u);
-  EXPECT_EQ(http.downloads[0].name, "event2img1.png");
+  ASSERT_EQ(http.downloads().size(), 1u);
+  EXPECT_EQ(http.downloads()[0].fileName, "event2img1.png");
 }
 
 TEST_F(GameResources, OneFailedDownloadLeavesTheQuestionWaitingUntilItsLimit) {
@@ -89,13 +89,13 @@ TEST_F(GameResources, LateArrivalsOfAnotherEventsLoadAreIgnored) {
   at(T + 17, 400);  // 1 s left: the picture is passed over
   ASSERT_EQ(state(), GAME_STATE_COUNTDOWN);
   ASSERT_EQ(http.running(), 2);
-  const auto& last = http.downloads.back();
-  EXPECT_EQ(last.name, "event2img1.png");
-  http.complete(http.downloads.size() - 2);  // the picture's latest download
+  const auto& last = http.downloads().back();
+  EXPECT_EQ(last.fileName, "event2img1.png");
+  http.complete(http.downloads().size() - 2);  // the picture's latest download
   auto pic = events->getEvent(1);
   EXPECT_EQ(pic->resourcesState, EVENT_RESOURCES_STATE_WAITING);
   EXPECT_TRUE(pic->loadedImgsNames->empty()) << "neither counted nor recorded";
-  http.complete(http.downloads.size() - 1);
+  http.complete(http.downloads().size() - 1);
   EXPECT_EQ(events->getEvent(2)->resourcesState, EVENT_RESOURCES_STATE_LOADED);
 }
 
@@ -104,15 +104,15 @@ TEST_F(GameResources, ReloadOfTheSamePollCountsOnlyItsOwnArrivals) {
   // is loaded again.
   startGame({poll(1, T - 100, 20, 2, {kA, kB}), pollResults(2, T + 2, 20, 1)});
   loop.advance(0);
-  ASSERT_EQ(http.downloads.size(), 2u);
+  ASSERT_EQ(http.downloads().size(), 2u);
   http.complete(0);  // the first load's image 1 is in; image 2 still comes
   at(T + 3, 400);    // within the slot: loaded again at once
   ASSERT_EQ(state(), GAME_STATE_SHOW_SURVEY_RESULTS);
-  ASSERT_EQ(http.downloads.size(), 4u);
-  EXPECT_TRUE(http.downloads[1].cancelled);
+  ASSERT_EQ(http.downloads().size(), 4u);
+  EXPECT_TRUE(http.downloads()[1].cancelled);
   auto poll = events->getEvent(1);
   EXPECT_EQ(poll->resourcesState, EVENT_RESOURCES_STATE_WAITING);
-  http.deliverLate(1);
+  EXPECT_FALSE(http.complete(1)) << "a cancelled download is never answered";
   http.complete(2);
   EXPECT_EQ(poll->resourcesState, EVENT_RESOURCES_STATE_WAITING) << "one of two of the new load";
   http.complete(3);
@@ -167,7 +167,7 @@ TEST_F(GameResources, PollResultsReachedWithinTheirSlotAreShown) {
     if (withImages) imgs = {kA};
     startGame({poll(7, T - 100, 20, 2, imgs), pollResults(8, T - 2, 20, 7)});
     EXPECT_EQ(json->pending("get_poll_results"), 1) << "requested at once";
-    if (withImages) http.complete(http.downloads.size() - 1);
+    if (withImages) http.complete(http.downloads().size() - 1);
     loop.advance(400);
     replyPoll({{"a2", 100}});
     loop.advance(400);
