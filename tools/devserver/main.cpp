@@ -1,6 +1,7 @@
 // The local stack's binary for the demo: serves on 127.0.0.1 until SIGINT or
 // SIGTERM.
 //   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]
+//             [--social-users FILE] [--social-approval auto|page]
 #include <signal.h>
 
 #include <cstdio>
@@ -14,7 +15,8 @@ namespace {
 
 int usage(const char* why) {
   std::cerr << "devserver: " << why << "\n"
-            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n";
+            << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n"
+            << "                 [--social-users FILE] [--social-approval auto|page]\n";
   return 2;
 }
 
@@ -29,6 +31,7 @@ bool number(const char* text, long long& out) {
 int main(int argc, char** argv) {
   devserver::Options o;
   o.port = 8080;
+  bool socialPage = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return usage(("missing value for " + arg).c_str());
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
       o.leadSeconds = n;
     } else if (arg == "--images") {
       o.imagesDir = value;
+    } else if (arg == "--social-users") {
+      o.socialUsersFile = value;
+    } else if (arg == "--social-approval" && (std::string(value) == "auto" || std::string(value) == "page")) {
+      socialPage = std::string(value) == "page";
     } else if (arg == "--start-epoch" && number(value, n)) {
       o.startEpoch = n;
     } else {
@@ -59,6 +66,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   devserver::DevServer server(o);
+  if (socialPage) {
+    auto sw = server.social().switches();
+    sw.testMode = false;
+    server.social().setSwitches(sw);
+  }
   std::string error;
   if (!server.start(&error)) {
     std::cerr << "devserver: " << error << "\n";

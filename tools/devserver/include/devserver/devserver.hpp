@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/social.hpp"
+
 namespace devserver {
 
 struct Fault {
@@ -45,6 +47,7 @@ struct Options {
   std::int64_t leadSeconds = 60;         // show start = now + lead ...
   std::optional<std::int64_t> startEpoch;  // ... unless fixed here
   std::optional<std::string> imagesDir;  // files served as GET /images/<name>
+  std::optional<std::string> socialUsersFile;  // users of the identity provider (social.hpp)
 };
 
 class DevServer {
@@ -78,6 +81,9 @@ class DevServer {
   // Switches per method name ("get_server_time" ...).
   void setFault(const std::string& method, Fault fault);
   void clearFaults();
+
+  // The identity provider and graph (users, switches).
+  SocialProvider& social();
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requests(const std::string& method) const;
