@@ -8,6 +8,7 @@
 // callback, or else to the listener in the slot at the time of delivery.
 // Posted work holds a weak hold on the client, so nothing reaches a client
 // that is gone.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,7 +39,10 @@ SocialOptions SocialOptions::fromSettings(const Settings& settings) {
   o.authorizeUrl = settings.getString("social.authorizeUrl");
   o.tokenUrl = settings.getString("social.tokenUrl");
   o.graphBase = settings.getString("social.graphBase");
-  if (auto cmd = settings.raw("social.browserCommand"); cmd.is_array() && !cmd.empty()) {
+  // A program name alone, or the program and its first arguments as a list.
+  if (auto cmd = settings.raw("social.browserCommand"); cmd.is_string() && !cmd.get<std::string>().empty()) {
+    o.browserCommand = {cmd.get<std::string>()};
+  } else if (cmd.is_array() && !cmd.empty()) {
     std::vector<std::string> argv;
     for (const auto& a : cmd)
       if (a.is_string()) argv.push_back(a.get<std::string>());
@@ -397,8 +401,20 @@ class DesktopSocial final : public Social, public Source {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The browser starts with default signal handling, whatever this
+    // process blocks or ignores.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     if (rc != 0) {
       *why = "cannot start the browser " + args.front();
       return false;

@@ -4,7 +4,11 @@
 #include "engine/social.hpp"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include "devserver/devserver.hpp"
 #include "engine/http.hpp"
@@ -86,6 +90,29 @@ struct SocialFixture : ::testing::Test {
 
 nlohmann::json body(const SocialEvent& e) { return nlohmann::json::parse(e.response, nullptr, false); }
 
+// The redirect listener's port, read from the logged sign-in address.
+int redirectPort(const engine::LogCapture& logs) {
+  const std::string key = "redirect_uri=http%3A%2F%2F127.0.0.1%3A";
+  int port = -1;
+  for (const auto& line : logs.lines())
+    if (auto at = line.find(key); at != std::string::npos) port = std::stoi(line.substr(at + key.size()));
+  return port;
+}
+
+// A GET on the loopback from another thread while the loop runs; the status
+// (0 when the connection was refused).
+int getWhileLooping(engine::Loop& loop, int port, const std::string& target) {
+  std::atomic<int> status{-1};
+  std::thread t([&] {
+    httplib::Client c("127.0.0.1", port);
+    auto res = c.Get(target.c_str());
+    status = res ? res->status : 0;
+  });
+  loop.runUntil([&] { return status >= 0; }, 20'000);
+  t.join();
+  return status;
+}
+
 }  // namespace
 
 TEST_F(SocialFixture, SignsInThroughTheBrowserAndReadsTheGraphWithTheBearerToken) {
@@ -126,6 +153,31 @@ TEST_F(SocialFixture, SignsInThroughTheBrowserAndReadsTheGraphWithTheBearerToken
     EXPECT_EQ(line.find("code_challenge=(hidden)"), std::string::npos);  // the challenge is public
   }
   EXPECT_TRUE(logs.contains("state=(hidden)"));
+
+  // The redirect listener served once: its port is closed now.
+  int port = redirectPort(logs);
+  ASSERT_GT(port, 0);
+  httplib::Client redirect("127.0.0.1", port);
+  EXPECT_FALSE(redirect.Get("/callback?code=x&state=y"));
+}
+
+TEST_F(SocialFixture, TheRedirectListenerWaitsForItsPathAndRefusesAnotherState) {
+  setBrowser({"true"});  // the test plays the browser
+  engine::LogCapture logs;
+  social->login({"user_friends", "email"});
+  loop.settle();
+  int port = redirectPort(logs);
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(getWhileLooping(loop, port, "/favicon.ico"), 404);
+  EXPECT_TRUE(events.empty());  // still waiting
+  EXPECT_EQ(getWhileLooping(loop, port, "/callback?code=stolen&state=guessed"), 200);
+  loop.settle();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].phase, Phase::Failed);
+  EXPECT_EQ(events[0].errorMessage, "state mismatch");
+  EXPECT_TRUE(logs.contains("SOCIAL> Sign-in refused"));
+  EXPECT_EQ(getWhileLooping(loop, port, "/callback?code=x&state=y"), 0);  // one shot
+  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("stolen"), std::string::npos) << line;
 }
 
 TEST_F(SocialFixture, TheSessionIsRestoredAtStartAndEndsWithTheLogout) {
