@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "devserver/devserver.hpp"
+#include "support/social_stack.hpp"
 #include "engine/http.hpp"
 #include "engine/log.hpp"
 #include "engine/loop.hpp"
@@ -27,11 +28,7 @@ namespace {
 constexpr const char* kTestUser = "100004567890123";
 
 struct SocialFixture : ::testing::Test {
-  devserver::DevServer server{[] {
-    devserver::Options o;
-    o.socialUsersFile = SOCIAL_USERS;
-    return o;
-  }()};
+  devserver::DevServer server{testsupport::socialStackOptions()};
   testsupport::TempDir dir;
   engine::Loop loop{std::make_shared<engine::VirtualTime>()};
   engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};

@@ -3,11 +3,11 @@
 // graph's replies behind the bearer token, and the public pictures.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
 #include "devserver/devserver.hpp"
+#include "support/social_stack.hpp"
 
 namespace {
 
@@ -18,11 +18,7 @@ constexpr const char* kVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
 constexpr const char* kChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
 
 struct SocialServer : ::testing::Test {
-  devserver::DevServer server{[] {
-    devserver::Options o;
-    o.socialUsersFile = SOCIAL_USERS;
-    return o;
-  }()};
+  devserver::DevServer server{testsupport::socialStackOptions()};
   std::unique_ptr<httplib::Client> client;
 
   void SetUp() override {

@@ -1,6 +1,4 @@
 add_gtest(tools_devserver_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/devserver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/social_test.cpp
-  LIBS devserver_lib PkgConfig::HTTPLIB OpenSSL::Crypto)
-target_compile_definitions(tools_devserver_tests PRIVATE
-  SOCIAL_USERS="${PROJECT_SOURCE_DIR}/tools/devserver/social/users.json")
+  LIBS devserver_lib PkgConfig::HTTPLIB)

@@ -181,6 +181,30 @@ std::string picture(const std::string& id, int side) {
   return png;
 }
 
+void page(httplib::Response& res, int status, const std::string& html) {
+  res.status = status;
+  res.set_content(html, "text/html; charset=utf-8");
+}
+
+// Sends the browser back to the app's address with these parameters and the
+// app's state.
+auto sendBackTo(httplib::Response& res, const std::string& redirect, const std::string& state, int status) {
+  return [&res, redirect, state, status](std::vector<std::pair<std::string, std::string>> params) {
+    if (!state.empty()) params.emplace_back("state", state);
+    res.set_redirect(withQuery(redirect, params), status);
+  };
+}
+
+// A form body's fields; a missing one reads as empty.
+struct Form {
+  explicit Form(const std::string& body) { httplib::detail::parse_query_text(body, fields); }
+  std::string operator()(const char* key) const {
+    auto it = fields.find(key);
+    return it == fields.end() ? std::string{} : it->second;
+  }
+  httplib::Params fields;
+};
+
 void jsonReply(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json; charset=utf-8");
@@ -219,20 +243,11 @@ struct SocialProvider::Impl {
     const std::string state = req.get_param_value("state");
     std::unique_lock lock(mutex);
     // Faults in the client or the address are shown, never sent anywhere.
-    if (req.get_param_value("client_id") != clientId || clientId.empty()) {
-      res.status = 400;
-      res.set_content("<p>Unknown client.</p>", "text/html; charset=utf-8");
-      return;
-    }
-    if (!isLoopbackRedirect(redirect)) {
-      res.status = 400;
-      res.set_content("<p>The return address must be the app's loopback address.</p>", "text/html; charset=utf-8");
-      return;
-    }
-    auto sendBack = [&](std::vector<std::pair<std::string, std::string>> params) {
-      if (!state.empty()) params.emplace_back("state", state);
-      res.set_redirect(withQuery(redirect, params), 302);
-    };
+    if (req.get_param_value("client_id") != clientId || clientId.empty())
+      return page(res, 400, "<p>Unknown client.</p>");
+    if (!isLoopbackRedirect(redirect))
+      return page(res, 400, "<p>The return address must be the app's loopback address.</p>");
+    auto sendBack = sendBackTo(res, redirect, state, 302);
     const std::string challenge = req.get_param_value("code_challenge");
     if (req.get_param_value("response_type") != "code")
       return sendBack({{"error", "unsupported_response_type"}});
@@ -245,14 +260,13 @@ struct SocialProvider::Impl {
       for (const char* k : {"client_id", "redirect_uri", "scope", "state", "code_challenge"})
         hidden += std::string("<input type=\"hidden\" name=\"") + k + "\" value=\"" +
                   htmlEscape(req.get_param_value(k)) + "\">";
-      res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in</title></head><body>"
-                      "<h1>Sign in to the show game</h1><p>Continue as <b>" + htmlEscape(name) +
-                      "</b>? The game will see your name, your e-mail address and your friends who play.</p>"
-                      "<form method=\"post\" action=\"/oauth/approve\">" + hidden +
-                      "<button name=\"decision\" value=\"approve\">Continue</button> "
-                      "<button name=\"decision\" value=\"cancel\">Cancel</button></form></body></html>",
-                      "text/html; charset=utf-8");
-      return;
+      return page(res, 200,
+                  "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in</title></head><body>"
+                  "<h1>Sign in to the show game</h1><p>Continue as <b>" + htmlEscape(name) +
+                  "</b>? The game will see your name, your e-mail address and your friends who play.</p>"
+                  "<form method=\"post\" action=\"/oauth/approve\">" + hidden +
+                  "<button name=\"decision\" value=\"approve\">Continue</button> "
+                  "<button name=\"decision\" value=\"cancel\">Cancel</button></form></body></html>");
     }
     decide(switches.outcome, req.get_param_value("scope"), challenge, redirect, sendBack);
   }
@@ -269,35 +283,19 @@ struct SocialProvider::Impl {
   }
 
   void approve(const httplib::Request& req, httplib::Response& res) {
-    httplib::Params form;
-    httplib::detail::parse_query_text(req.body, form);
-    auto value = [&](const char* k) {
-      auto it = form.find(k);
-      return it == form.end() ? std::string{} : it->second;
-    };
-    const std::string redirect = value("redirect_uri"), state = value("state"), challenge = value("code_challenge");
+    const Form value(req.body);
+    const std::string redirect = value("redirect_uri"), challenge = value("code_challenge");
     std::unique_lock lock(mutex);
     if (value("client_id") != clientId || !isLoopbackRedirect(redirect) || challenge.size() != 43 ||
-        !isBase64url(challenge)) {
-      res.status = 400;
-      res.set_content("<p>This sign-in cannot go on.</p>", "text/html; charset=utf-8");
-      return;
-    }
-    auto sendBack = [&](std::vector<std::pair<std::string, std::string>> params) {
-      if (!state.empty()) params.emplace_back("state", state);
-      res.set_redirect(withQuery(redirect, params), 303);
-    };
+        !isBase64url(challenge))
+      return page(res, 400, "<p>This sign-in cannot go on.</p>");
+    auto sendBack = sendBackTo(res, redirect, value("state"), 303);
     auto outcome = value("decision") == "approve" ? switches.outcome : SocialSwitches::Outcome::Cancel;
     decide(outcome, value("scope"), challenge, redirect, sendBack);
   }
 
   void token(const httplib::Request& req, httplib::Response& res) {
-    httplib::Params form;
-    httplib::detail::parse_query_text(req.body, form);
-    auto value = [&](const char* k) {
-      auto it = form.find(k);
-      return it == form.end() ? std::string{} : it->second;
-    };
+    const Form value(req.body);
     auto refuse = [&](const char* error, const char* why) {
       jsonReply(res, 400, {{"error", error}, {"error_description", why}});
     };
