@@ -37,9 +37,19 @@ convert -size 1080x240 gradient:'#23C4E8-#B125DE' "$data/images/banner_down.png"
 convert -size 900x900 plasma:'#FFC93C-#FF5C7A' -seed 7 "$data/images/picture1.png" 2>/dev/null ||
   convert -size 900x900 gradient:'#FFC93C-#FF5C7A' "$data/images/picture1.png"
 
+# Sign-in: in a window the system browser shows the local stack's approval
+# page; without a display a stand-in browser follows the at-once approval of
+# the test user.
+if [ -n "${DISPLAY:-}" ]; then
+  approval=page browser=xdg-open
+else
+  approval=auto browser=$(realpath "$build/fakebrowser")
+fi
+
 port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
 "$build/devserver" --port "$port" --db "$data/devserver.db" --show tools/devserver/shows/sample.xml \
-  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" --images "$data/images" >"$data/devserver.log" 2>&1 &
+  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" --images "$data/images" \
+  --social-users tools/devserver/social/users.json --social-approval "$approval" >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q "listening" "$data/devserver.log" 2>/dev/null && break
@@ -48,11 +58,15 @@ for _ in $(seq 100); do
 done
 cat "$data/devserver.log"
 
-# The game server's address is a setting: the demo's settings with this port.
-python3 - settings/demo.json "http://127.0.0.1:$port" >"$data/settings.json" <<'PY'
+# The game server's and the identity provider's addresses are settings: the
+# demo's settings with this port.
+python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" >"$data/settings.json" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
 settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2]
+social = settings.setdefault("social", {})
+social.update(authorizeUrl=sys.argv[2] + "/oauth/authorize", tokenUrl=sys.argv[2] + "/oauth/token",
+              graphBase=sys.argv[2] + "/graph/", browserCommand=[sys.argv[3]])
 print(json.dumps(settings, indent=2))
 PY
 

@@ -2,6 +2,7 @@
 // SIGTERM.
 //   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]
 //             [--bucket-dir DIR --settings FILE] [--geo-country CC]
+//             [--social-users FILE] [--social-approval auto|page]
 // The bucket's name, region and keys are the settings file's "storage.*"
 // values, the same file the app reads.
 #include <signal.h>
@@ -19,7 +20,8 @@ namespace {
 int usage(const char* why) {
   std::cerr << "devserver: " << why << "\n"
             << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n"
-            << "                 [--bucket-dir DIR --settings FILE] [--geo-country CC]\n";
+            << "                 [--bucket-dir DIR --settings FILE] [--geo-country CC]\n"
+            << "                 [--social-users FILE] [--social-approval auto|page]\n";
   return 2;
 }
 
@@ -34,6 +36,7 @@ bool number(const char* text, long long& out) {
 int main(int argc, char** argv) {
   devserver::Options o;
   o.port = 8080;
+  bool socialPage = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return usage(("missing value for " + arg).c_str());
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
       o.leadSeconds = n;
     } else if (arg == "--images") {
       o.imagesDir = value;
+    } else if (arg == "--social-users") {
+      o.socialUsersFile = value;
+    } else if (arg == "--social-approval" && (std::string(value) == "auto" || std::string(value) == "page")) {
+      socialPage = std::string(value) == "page";
     } else if (arg == "--start-epoch" && number(value, n)) {
       o.startEpoch = n;
     } else if (arg == "--bucket-dir") {
@@ -78,6 +85,11 @@ int main(int argc, char** argv) {
   if (o.bucket.dir && (o.bucket.name.empty() || o.bucket.accessKeyId.empty() || o.bucket.secretAccessKey.empty()))
     return usage("--bucket-dir needs --settings with storage.bucket, storage.accessKeyId and storage.secretAccessKey");
   devserver::DevServer server(o);
+  if (socialPage) {
+    auto sw = server.social().switches();
+    sw.testMode = false;
+    server.social().setSwitches(sw);
+  }
   std::string error;
   if (!server.start(&error)) {
     std::cerr << "devserver: " << error << "\n";

@@ -87,6 +87,7 @@ struct DevServer::Impl {
   std::thread thread;
   int port = 0;
   std::unique_ptr<Store> store;
+  SocialProvider social;
 
   mutable std::mutex mutex;  // guards everything below
   std::condition_variable stopping;
@@ -205,6 +206,10 @@ bool DevServer::start(std::string* error) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+  if (impl_->options.socialUsersFile) {
+    std::string why;
+    if (!impl_->social.loadUsers(*impl_->options.socialUsersFile, &why)) return fail(why);
+  }
   if (impl_->options.showFile) {
     std::string why;
     if (!loadShowFile(*impl_->options.showFile, impl_->options.startEpoch, &why)) return fail(why);
@@ -216,6 +221,7 @@ bool DevServer::start(std::string* error) {
                                      const httplib::ContentReader& reader) { impl->serveApi(req, res, reader); });
   http.Post("/admin/fault",
             [impl](const httplib::Request& req, httplib::Response& res) { impl->serveAdminFault(req, res); });
+  impl_->social.install(http);
   if (impl_->options.imagesDir) {
     // Only plain file names: a request can never reach outside the folder.
     std::string dir = *impl_->options.imagesDir;
@@ -317,6 +323,8 @@ void DevServer::clearBucketFaults() {
 }
 
 void DevServer::setGeoCountry(std::optional<std::string> country) { impl_->geo.setCountry(std::move(country)); }
+
+SocialProvider& DevServer::social() { return impl_->social; }
 
 std::vector<LoggedRequest> DevServer::requests() const {
   std::lock_guard lock(impl_->mutex);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/settings.hpp"
+#include "devserver/social.hpp"
 
 namespace devserver {
 
@@ -72,6 +73,7 @@ struct Options {
   std::optional<std::string> imagesDir;  // files served as GET /images/<name>
   BucketOptions bucket;
   std::optional<std::string> geoCountry = "IL";  // GET /json's country; none: a reply without one
+  std::optional<std::string> socialUsersFile;  // users of the identity provider (social.hpp)
 };
 
 class DevServer {
@@ -111,6 +113,8 @@ class DevServer {
   void clearBucketFaults();
   // The country of the IP-geolocation reply; nothing: a reply without one.
   void setGeoCountry(std::optional<std::string> country);
+  // The identity provider and graph (users, switches).
+  SocialProvider& social();
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requests(const std::string& method) const;
