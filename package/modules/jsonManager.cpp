@@ -27,7 +27,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/http.hpp"
 #include "engine/log.hpp"
+#include "engine/loop.hpp"
+#include "engine/storage.hpp"
 #include "game/globals.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/script.hpp"

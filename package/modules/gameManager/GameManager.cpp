@@ -8,6 +8,7 @@
 
 #include "engine/device.hpp"
 #include "engine/log.hpp"
+#include "game/events.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/screens.hpp"
@@ -16,24 +17,11 @@ namespace game {
 
 namespace {
 
-const char* typeName(int eventType) {
-  switch (eventType) {
-    case 1: return "EVENT_TYPE_QUESTION";
-    case 2: return "EVENT_TYPE_QUESTION_RESULTS";
-    case 3: return "EVENT_TYPE_SURVEY";
-    case 4: return "EVENT_TYPE_SURVEY_RESULTS";
-    case 5: return "EVENT_TYPE_TEXT";
-    case 6: return "EVENT_TYPE_PICTURE";
-    case 7: return "EVENT_TYPE_VIDEO";
-    default: return "EVENT_TYPE_NONE";
-  }
-}
-
 std::string num(double v) { return HeaderValue::numberText(v); }
 
 bool hasImages(int eventType, const Globals& G) {
-  return eventType == G.EVENT_TYPE_QUESTION || eventType == G.EVENT_TYPE_SURVEY ||
-         eventType == G.EVENT_TYPE_PICTURE;
+  return eventType == EVENT_TYPE_QUESTION || eventType == EVENT_TYPE_SURVEY ||
+         eventType == EVENT_TYPE_PICTURE;
 }
 
 }  // namespace
@@ -72,9 +60,7 @@ double GameManager::eventStart(const EventRecord& e) const { return e.startTime.
 double GameManager::eventEnd(const EventRecord& e) const { return eventStart(e) + e.duration.value_or(0); }
 
 double GameManager::getEventMinDuration(int eventType) {
-  if (eventType == G_.EVENT_TYPE_QUESTION) return EVENT_QUESTION_MIN_DURATION;
-  if (eventType == G_.EVENT_TYPE_SURVEY) return EVENT_SURVEY_MIN_DURATION;
-  return EVENT_DEFAULT_MIN_DURATION;
+  return eventMinDuration(eventType);
 }
 
 // ---------------------------------------------------------------- tick
@@ -100,7 +86,7 @@ bool GameManager::tickRunning() const { return updateTimerHandler_ && loop_.isAc
 // ---------------------------------------------------------------- operations
 
 void GameManager::init() {
-  G_.appState = G_.APP_STATE_GAME;
+  G_.appState = APP_STATE_GAME;
   changeState(GAME_STATE_INIT);
 }
 
@@ -239,7 +225,7 @@ void GameManager::enterGetNextEvent() {
   const double end = eventEnd(*currentEvent_);
   sourceEvent_ = G_.eventsManager->getSourceEvent(currentEvent_);
   const std::string head = "event #" + std::to_string(currentEvent_->index) + ": " +
-                           typeName(currentEvent_->eventType);
+                           eventTypeLogName(currentEvent_->eventType);
   if (t < start) {
     engine::log(head + " starts in " + num(start - t) + " seconds");
     onLandedBeforeEventSlot();
@@ -256,10 +242,10 @@ void GameManager::enterGetNextEvent() {
 
 void GameManager::onLandedBeforeEventSlot() {
   const auto& e = *currentEvent_;
-  if (e.eventType == G_.EVENT_TYPE_QUESTION || e.eventType == G_.EVENT_TYPE_SURVEY) {
+  if (e.eventType == EVENT_TYPE_QUESTION || e.eventType == EVENT_TYPE_SURVEY) {
     loadEventResourcesWrapper(e.index, 0);
     changeState(GAME_STATE_COUNTDOWN);
-  } else if (e.eventType == G_.EVENT_TYPE_SURVEY_RESULTS) {
+  } else if (e.eventType == EVENT_TYPE_SURVEY_RESULTS) {
     if (!sourceEvent_) {
       // The poll never comes: say so, then go on at the next event.
       showErrorScreen(ERROR_CODE_NO_SOURCE_EVENT);
@@ -277,12 +263,12 @@ void GameManager::onLandedBeforeEventSlot() {
 void GameManager::onLandedDuringEventSlot() {
   const auto& e = *currentEvent_;
   const int type = e.eventType;
-  if (type == G_.EVENT_TYPE_QUESTION || type == G_.EVENT_TYPE_SURVEY) {
+  if (type == EVENT_TYPE_QUESTION || type == EVENT_TYPE_SURVEY) {
     loadEventResources(e.index);
-    changeState(type == G_.EVENT_TYPE_QUESTION ? GAME_STATE_QUESTION : GAME_STATE_SURVEY);
-  } else if (type == G_.EVENT_TYPE_QUESTION_RESULTS) {
+    changeState(type == EVENT_TYPE_QUESTION ? GAME_STATE_QUESTION : GAME_STATE_SURVEY);
+  } else if (type == EVENT_TYPE_QUESTION_RESULTS) {
     changeState(GAME_STATE_SHOW_QUESTION_RESULTS);
-  } else if (type == G_.EVENT_TYPE_SURVEY_RESULTS) {
+  } else if (type == EVENT_TYPE_SURVEY_RESULTS) {
     if (!sourceEvent_) {
       showErrorScreen(ERROR_CODE_NO_SOURCE_EVENT);
       waitingOutEvent_ = true;
@@ -293,11 +279,11 @@ void GameManager::onLandedDuringEventSlot() {
     loadEventResources(sourceEvent_->index);
     getSurveyResults(sourceEvent_->index);
     changeState(GAME_STATE_SHOW_SURVEY_RESULTS);
-  } else if (type == G_.EVENT_TYPE_TEXT) {
+  } else if (type == EVENT_TYPE_TEXT) {
     changeState(GAME_STATE_TEXT);
-  } else if (type == G_.EVENT_TYPE_VIDEO) {
+  } else if (type == EVENT_TYPE_VIDEO) {
     changeState(GAME_STATE_VIDEO);
-  } else if (type == G_.EVENT_TYPE_CHECK_XML_VERSION) {
+  } else if (type == EVENT_TYPE_CHECK_XML_VERSION) {
     // One fetch per re-check event; afterwards its slot is waited out.
     std::pair<double, double> slot{e.id.value_or(0), e.startTime.value_or(0)};
     if (checkedXmlSlot_ == slot) {
@@ -306,7 +292,7 @@ void GameManager::onLandedDuringEventSlot() {
     }
     checkedXmlSlot_ = slot;
     changeState(GAME_STATE_CHECK_XML_VERSION);
-  } else if (type == G_.EVENT_TYPE_PICTURE) {
+  } else if (type == EVENT_TYPE_PICTURE) {
     loadEventResources(e.index);
     changeState(GAME_STATE_PICTURE);
   } else {
@@ -318,7 +304,7 @@ void GameManager::onLandedDuringEventSlot() {
 
 void GameManager::enterQuestionResults() {
   auto question = currentEvent_
-                      ? G_.eventsManager->getPrevEventByType(currentEvent_->index, G_.EVENT_TYPE_QUESTION)
+                      ? G_.eventsManager->getPrevEventByType(currentEvent_->index, EVENT_TYPE_QUESTION)
                       : nullptr;
   if (question)
     routeEvent("scenes/resultsScreen", "result", question, 500);
@@ -332,9 +318,9 @@ void GameManager::tickCountdown() {
   const double W = eventStart(*currentEvent_) - now();
   if (W > 0) {
     updateCounterOn("scenes/waitingScreen", static_cast<int>(W));
-  } else if (currentEvent_->eventType == G_.EVENT_TYPE_QUESTION) {
+  } else if (currentEvent_->eventType == EVENT_TYPE_QUESTION) {
     changeState(GAME_STATE_QUESTION);
-  } else if (currentEvent_->eventType == G_.EVENT_TYPE_SURVEY) {
+  } else if (currentEvent_->eventType == EVENT_TYPE_SURVEY) {
     changeState(GAME_STATE_SURVEY);
   } else {
     showErrorScreen(ERROR_CODE_NETWORK_INVALID_EVENT_TYPE);

@@ -16,6 +16,7 @@
 
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
+#include "engine/scene.hpp"
 #include "game/EventRecord.hpp"
 #include "game/globals.hpp"
 #include "game/modules/gameManager.hpp"

@@ -73,7 +73,7 @@ std::string MinimalScreen::describe(const engine::Params& params) const {
   return out;
 }
 
-std::shared_ptr<engine::Object> makeMinimalScreen(Globals& G, const std::string& path) {
+std::shared_ptr<engine::Object> makeMinimalScreen(Globals& G, const char* path) {
   return std::make_shared<MinimalScreen>(G, path);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/object.hpp"
+#include "game/events.hpp"
 
 namespace game {
 
@@ -47,11 +48,7 @@ inline constexpr int ERROR_CODE_NO_POLL_FOUND_ON_REVEAL = 7;
 // Timing constants.
 inline constexpr std::int64_t DEFAULT_UPDATE_INTERVAL = 400;  // ms
 inline constexpr int CHECK_FOR_NEW_GAME_INTERVAL = 5;         // s
-inline constexpr int EVENT_QUESTION_MIN_DURATION = 7;         // s
-inline constexpr int EVENT_SURVEY_MIN_DURATION = 7;
-inline constexpr int EVENT_DEFAULT_MIN_DURATION = 1;
-inline constexpr int EVENT_SURVEY_RESULTS_MIN_DURATION = 3;
-inline constexpr int EVENT_PICTURE_MIN_DURATION = 3;
+// The least times left per event type: game/events.hpp.
 
 // Init sub-states (which reply the INIT state waits for).
 inline constexpr int INIT_STATE_GET_SERVER_TIME = 0;
