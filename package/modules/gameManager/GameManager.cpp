@@ -9,6 +9,7 @@
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "game/events.hpp"
+#include "game/params.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/screens.hpp"
@@ -159,7 +160,7 @@ void GameManager::changeState(int state) {
     case GAME_STATE_CHECK_XML_VERSION:
       json_->getXMLVerison(replyHandler(), gameID_.value_or(0), xmlVersion_.value_or(0));
       break;
-    case GAME_STATE_TEXT: routeEvent("textScreen", "event", currentEvent_); break;
+    case GAME_STATE_TEXT: routeEvent("textScreen", params::event, currentEvent_); break;
     case GAME_STATE_PICTURE:
       if (!currentEvent_) break;
       if (currentEvent_->resourcesState == EVENT_RESOURCES_STATE_NONE)
@@ -167,7 +168,7 @@ void GameManager::changeState(int state) {
       else if (currentEvent_->resourcesState != EVENT_RESOURCES_STATE_WAITING)
         showPicture();
       break;
-    case GAME_STATE_VIDEO: routeEvent("videoScreen", "event", currentEvent_); break;
+    case GAME_STATE_VIDEO: routeEvent("videoScreen", params::event, currentEvent_); break;
     default: break;
   }
 }
@@ -307,7 +308,7 @@ void GameManager::enterQuestionResults() {
                       ? G_.eventsManager->getPrevEventByType(currentEvent_->index, EVENT_TYPE_QUESTION)
                       : nullptr;
   if (question)
-    routeEvent("scenes/resultsScreen", "result", question, 500);
+    routeEvent("scenes/resultsScreen", params::result, question, 500);
   else
     showErrorScreen(ERROR_CODE_NO_QUESTION_FOUND_ON_REVEAL);
 }
@@ -442,24 +443,28 @@ void GameManager::route(const std::string& path, const std::string& effect, std:
   G_.SceneRouter->gotoScene(path, std::move(o));
 }
 
-void GameManager::routeEvent(const std::string& path, const std::string& key, const EventPtr& record,
+void GameManager::routeEvent(const std::string& path, const RouteParam<EventPtr>& key, const EventPtr& record,
                              std::int64_t time) {
-  route(path, "crossFade", time, engine::Params{{key, record}});
+  engine::Params p;
+  key.set(p, record);
+  route(path, "crossFade", time, std::move(p));
 }
 
 void GameManager::showQuestion() {
   currentEvent_->resourcesState = EVENT_RESOURCES_STATE_DONE;
-  routeEvent("scenes/questionScreen", "event", currentEvent_);
+  routeEvent("scenes/questionScreen", params::event, currentEvent_);
 }
 
 void GameManager::showPicture() {
   currentEvent_->resourcesState = EVENT_RESOURCES_STATE_DONE;
-  routeEvent("pictureScreen", "event", currentEvent_);
+  routeEvent("pictureScreen", params::event, currentEvent_);
 }
 
 void GameManager::showErrorScreen(int code) {
-  route("scenes/errorScreen", "fromBottom", 400,
-        engine::Params{{"errorCode", code}, {"state", currentState_.value_or(-1)}});
+  engine::Params p;
+  params::errorCode.set(p, code);
+  params::state.set(p, currentState_.value_or(-1));
+  route("scenes/errorScreen", "fromBottom", 400, std::move(p));
 }
 
 void GameManager::updateCounterOn(const std::string& path, int secondsLeft) {
@@ -569,7 +574,7 @@ void GameManager::checkSurveyResults(const EventPtr& poll) {
   if (sourceEvent_ != poll) return;
   if (poll->hasResults) {
     poll->resourcesState = EVENT_RESOURCES_STATE_DONE;
-    routeEvent("surveyResultScreen", "event", poll);
+    routeEvent("surveyResultScreen", params::event, poll);
     return;
   }
   startOneShot(checkSurveyResultsTimer_, 20, [this, poll] { checkSurveyResults(poll); });

@@ -3,8 +3,7 @@
 // closed doors or the walk through the events) and the game's state machine
 // on one repeating 400 ms tick. Screens are views: the module routes them
 // through the scene router with the event record in the routing parameters
-// ("event", "result": std::shared_ptr<EventRecord>; "errorCode", "state":
-// int) and drives the waiting and question screens through UpdateCounter
+// (`event`, `result`, `errorCode`, `state`: game/params.hpp) and drives the waiting and question screens through UpdateCounter
 // (game/screens.hpp).
 //
 // Times are whole seconds. serverDelay is device seconds minus server
