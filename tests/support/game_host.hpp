@@ -10,7 +10,7 @@ namespace testsupport {
 struct GameHost : HostFixture {
   explicit GameHost(engine::Settings settings = {}) : HostFixture(std::move(settings), APP_RESOURCES_DIR) {
     host->useDebugDocs();
-    host->loadSceneRouter();
+    loadSceneRouter();
   }
   Globals& G() { return host->globals(); }
   engine::Loop& loop() { return host->loop(); }
