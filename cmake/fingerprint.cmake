@@ -1,13 +1,14 @@
 # Script mode: computes the script ABI fingerprint.
 #   cmake -DROOTS=<dir|dir> -DIDENTITY=<file> -DOUT_HEADER=<file> -DOUT_TEXT=<file>
-#         [-DEXTRA=<text>] -P fingerprint.cmake
+#         [-DCHANGED_HEADER=<path below its root> -DAPPENDED=<text>] -P fingerprint.cmake
 #
 # The fingerprint is the SHA-256 of the compiler's ABI identity (IDENTITY)
 # and of every header under ROOTS, each by its path below its root and its
 # bytes, in path order. The headers are found here, at build time, so a header
-# that the build's own list has not seen yet still counts. EXTRA is hashed
-# after them (a different fingerprint for test scripts built as if against a
-# changed header). Outputs are only rewritten when the fingerprint changes.
+# that the build's own list has not seen yet still counts. With
+# CHANGED_HEADER, that header is hashed as if APPENDED stood at its end: the
+# fingerprint of a script built against that change (for the runner's
+# tests). Outputs are only rewritten when the fingerprint changes.
 string(REPLACE "|" ";" ROOTS "${ROOTS}")
 file(READ ${IDENTITY} identity)
 set(data "identity\n${identity}\n")
@@ -15,12 +16,18 @@ foreach(root ${ROOTS})
   file(GLOB_RECURSE headers RELATIVE ${root} ${root}/*.hpp ${root}/*.h)
   list(SORT headers)
   foreach(h ${headers})
-    file(SHA256 ${root}/${h} digest)
+    if(DEFINED CHANGED_HEADER AND h STREQUAL CHANGED_HEADER)
+      file(READ ${root}/${h} text)
+      string(SHA256 digest "${text}${APPENDED}")
+      set(changed ON)
+    else()
+      file(SHA256 ${root}/${h} digest)
+    endif()
     string(APPEND data "header ${h} ${digest}\n")
   endforeach()
 endforeach()
-if(DEFINED EXTRA)
-  string(APPEND data "extra ${EXTRA}\n")
+if(DEFINED CHANGED_HEADER AND NOT changed)
+  message(FATAL_ERROR "script ABI fingerprint: no header ${CHANGED_HEADER} to change")
 endif()
 string(SHA256 fingerprint "${data}")
 

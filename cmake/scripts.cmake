@@ -99,11 +99,13 @@ ${lines}
 " PARENT_SCOPE)
 endfunction()
 
-# add_script_fingerprint(<target> <generated dir> [EXTRA <text>])
+# add_script_fingerprint(<target> <generated dir> [CHANGED_HEADER <path> APPENDED <text>])
 # A target that keeps <generated dir>/game/fingerprint.hpp and
-# <generated dir>/script_abi_fingerprint.txt up to date.
+# <generated dir>/script_abi_fingerprint.txt up to date. CHANGED_HEADER (a
+# path below its root, "game/globals.hpp") gives the fingerprint as if that
+# header ended in APPENDED.
 function(add_script_fingerprint target dir)
-  cmake_parse_arguments(F "" "EXTRA" "" ${ARGN})
+  cmake_parse_arguments(F "" "CHANGED_HEADER;APPENDED" "" ${ARGN})
   set(identity ${CMAKE_BINARY_DIR}/generated/script_abi_identity.txt)
   _script_abi_identity(text)
   file(CONFIGURE OUTPUT ${identity} CONTENT "${text}")
@@ -117,8 +119,8 @@ function(add_script_fingerprint target dir)
   file(CONFIGURE OUTPUT ${dir}/script_abi_headers.txt CONTENT "${listed}\n")
   string(REPLACE ";" "|" roots "${SCRIPT_ABI_ROOTS}")
   set(extra)
-  if(DEFINED F_EXTRA)
-    set(extra "-DEXTRA=${F_EXTRA}")
+  if(DEFINED F_CHANGED_HEADER)
+    set(extra "-DCHANGED_HEADER=${F_CHANGED_HEADER}" "-DAPPENDED=${F_APPENDED}")
   endif()
   set(script ${PROJECT_SOURCE_DIR}/cmake/fingerprint.cmake)
   add_custom_command(
