@@ -5,9 +5,7 @@
 
 #include "config.hpp"
 #include "engine/log.hpp"
-#include "game/modules/SceneRouter.hpp"
-#include "game/modules/eventsManager.hpp"
-#include "game/modules/gameManager.hpp"
+#include "game/deploy.hpp"
 #include "scenes/stubs.hpp"
 
 namespace app {
@@ -108,24 +106,13 @@ void Host::makeRenderer(std::optional<engine::RendererKind> kind, const engine::
 void Host::useDebugDocs() {
   G_.IS_DEBUG = true;
   G_.ROOT_DIR = engine::BaseDir::Resource;
-  G_.ROOT_PATH = "DebugDocs/";
+  G_.ROOT_PATH = game::DEBUG_DOCS_PATH;
 }
 
-namespace {
-template <class Api>
-std::shared_ptr<Api> runModule(Globals& G, const std::string& name) {
-  auto module = std::dynamic_pointer_cast<Api>(
-      G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
-  if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
-  return module;
-}
-}  // namespace
-
-void Host::loadSceneRouter() { G_.SceneRouter = runModule<game::SceneRouterApi>(G_, "SceneRouter"); }
-
-void Host::loadGameModules() {
-  G_.gameManager = runModule<game::GameManagerApi>(G_, "gameManager");
-  G_.eventsManager = runModule<game::EventsManagerApi>(G_, "eventsManager");
+void Host::runBootstrap() {
+  const std::string name = "Globals_" + G_.APP_VERSION + SCRIPT_EXT;
+  if (!G_.IS_DEBUG) throw std::runtime_error("host: the download of " + name + " is not built; run in debug mode");
+  deploy_->runScript(game::DEBUG_DOCS_PATH + name, engine::BaseDir::Resource);
 }
 
 }  // namespace app

@@ -59,13 +59,13 @@ class Host {
   game::Deploy& deploy() { return *deploy_; }
   engine::Group& stage() { return *display_->stage(); }
 
-  // Debug mode: scripts run from "DebugDocs/" of the app's resources.
+  // Debug mode (IS_DEBUG): scripts run from "DebugDocs/" of the app's
+  // resources, as the bootstrap sets it up when it is loaded in this mode.
   void useDebugDocs();
-  // Loads the scene router from the code package's modules folder.
-  void loadSceneRouter();
-  // Loads the live game's modules into G.gameManager and G.eventsManager, in
-  // the order of the module start (gameManager first).
-  void loadGameModules();
+  // Runs the bootstrap "Globals_" + APP_VERSION, which loads the modules
+  // and routes the first scene. In debug mode it runs from DebugDocs/ of
+  // the app's resources; the download of the release start-up is not built.
+  void runBootstrap();
 
  private:
   void makeRenderer(std::optional<engine::RendererKind> kind, const engine::RendererOptions& screen);

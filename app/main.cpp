@@ -1,7 +1,8 @@
 // The launcher. Reads the settings file and the display configuration, makes
-// the host (engine services, globals, script runner, stub scenes) and starts
-// the app. Until the downloaded bootstrap takes over start-up, it runs in the
-// debug mode: modules and screens from "DebugDocs/" in the app's resources.
+// the host (engine services, globals, script runner, stub scenes) and runs
+// the bootstrap, which starts the modules and shows the first scene. Until
+// the bootstrap's download is built, it runs in the debug mode: bootstrap,
+// modules and screens from "DebugDocs/" in the app's resources.
 //
 // The renderer: --renderer, else the setting "display.renderer", else a
 // window when a display is there and an offscreen surface otherwise. With
@@ -147,15 +148,7 @@ int main(int argc, char** argv) {
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
     loop.post([&host, &loop] {
       auto& G = host.globals();
-      // Until the region start-up exists, the debug mode plays against the
-      // default region's game server.
-      G.hostName = host.settings().getString("regions.IL.hostName");
-      host.loadSceneRouter();
-      host.loadGameModules();
-      engine::SceneOptions first;
-      first.effect = "fromBottom";
-      first.time = 400;
-      G.SceneRouter->gotoScene("scenes/newMainMenu", first);
+      host.runBootstrap();
       // The demo plays the show without a touch: Play, once the menu is in.
       if (host.settings().getBool("debug.autoPlay", false))
         loop.after(1000, [&G] { G.gameManager->init(); });

@@ -1,14 +1,18 @@
 // The script runner against a bare dlopen + dlsym + call of the same file:
 // runScript of an unchanged module (the cached image) and of a changed file
-// (a fresh load each time).
+// (a fresh load each time, its fingerprint read from the file first).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "game/script.hpp"
 #include "host.hpp"
+#include "plugin/elf.hpp"
 #include "report.hpp"
 
 namespace fs = std::filesystem;
@@ -69,6 +73,15 @@ void BM_RunScriptChanged(benchmark::State& state) {
 }
 // Every load stays mapped for good, so the count is kept small.
 BENCHMARK(BM_RunScriptChanged)->Iterations(200);
+
+// The check that every new or changed file goes through before it is loaded:
+// finding the fingerprint's section in the file's bytes.
+void BM_FindFingerprint(benchmark::State& state) {
+  std::ifstream in(kModule, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (auto _ : state) benchmark::DoNotOptimize(game::findElfSection(bytes, kScriptAbiSection));
+}
+BENCHMARK(BM_FindFingerprint);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "engine/log.hpp"
+#include "elf.hpp"
 #include "scramble.hpp"
 
 namespace game {
@@ -19,21 +20,54 @@ namespace game {
 Deploy::Deploy(Globals& G, engine::Storage& storage, bool isSimulator)
     : G_(G), storage_(storage), isSimulator_(isSimulator) {}
 
+namespace {
+ScriptError doesNotCompile(const std::string& path, const std::string& why) {
+  return ScriptError(ScriptError::Kind::DoesNotCompile, path, "runScript: " + path + " does not compile: " + why);
+}
+
+// The app's own fingerprint, also in its file, where packaging tools find it.
+[[gnu::used, gnu::section(".script_abi")]] const char kAppScriptAbi[] = SCRIPT_ABI_FINGERPRINT;
+}  // namespace
+
+std::string_view Deploy::fingerprint() { return kAppScriptAbi; }
+
+void Deploy::checkFingerprint(std::string_view bytes, const std::string& path) {
+  using S = ElfSectionLookup::Status;
+  auto refuse = [&](const std::string& why) { return doesNotCompile(path, why); };
+  const ElfSectionLookup abi = findElfSection(bytes, kScriptAbiSection);
+  switch (abi.status) {
+    case S::Found: break;
+    case S::NotElf: throw refuse("not a shared object");
+    case S::OtherMachine:
+    case S::NotSharedObject: throw refuse("not a shared object for this app (" + abi.detail + ")");
+    case S::Malformed: throw refuse("damaged shared object (" + abi.detail + ")");
+    case S::NoSuchSection: throw refuse("no script ABI fingerprint (no " + std::string(kScriptAbiSection) + " section)");
+  }
+  // The section holds the fingerprint's text and its NUL; an older or other
+  // layout of the record is a fingerprint that differs.
+  std::string_view theirs = abi.bytes;
+  if (!theirs.empty() && theirs.back() == '\0') theirs.remove_suffix(1);
+  if (theirs != fingerprint()) {
+    std::string shown;
+    for (char c : theirs.substr(0, 64)) shown += (c >= 32 && c < 127) ? c : '?';
+    throw refuse("built for script ABI " + (shown.empty() ? std::string("(empty)") : shown) + ", this app has " +
+                 std::string(fingerprint()));
+  }
+}
+
 Deploy::Image Deploy::compile(const std::string& bytes, const std::string& path) {
-  using K = ScriptError::Kind;
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
-    throw ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: not a shared object");
+  // Before anything of the file is loaded: loading runs its constructors.
+  checkFingerprint(bytes, path);
   std::string label = "script-" + std::to_string(++memfdCount_);
   int fd = ::memfd_create(label.c_str(), MFD_CLOEXEC);
   if (fd < 0)
-    throw ScriptError(K::DoesNotCompile, path,
-                      "runScript: " + path + " does not compile: " + std::strerror(errno));
+    throw doesNotCompile(path, std::strerror(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
       ::close(fd);
-      throw ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: short write");
+      throw doesNotCompile(path, "short write");
     }
     done += static_cast<std::size_t>(n);
   }
@@ -44,25 +78,15 @@ Deploy::Image Deploy::compile(const std::string& bytes, const std::string& path)
   if (!handle) {
     const char* err = ::dlerror();
     ::close(fd);
-    throw ScriptError(K::DoesNotCompile, path,
-                      "runScript: " + path + " does not compile: " + (err ? err : "dlopen failed"));
+    throw doesNotCompile(path, err ? err : "dlopen failed");
   }
   // A file that turns out not to be a script is let go again: nothing of it
   // is in use yet.
   auto reject = [&](const std::string& why) {
     ::dlclose(handle);
     ::close(fd);
-    return ScriptError(K::DoesNotCompile, path, "runScript: " + path + " does not compile: " + why);
+    return doesNotCompile(path, why);
   };
-  auto abiFn = reinterpret_cast<ScriptAbiFn>(::dlsym(handle, kScriptAbiSymbol));
-  if (!abiFn) throw reject(std::string("no ") + kScriptAbiSymbol + " entry point");
-  const ScriptAbi* abi = abiFn();
-  if (!abi || abi->version != SCRIPT_ABI_VERSION || abi->globalsSize != sizeof(Globals) ||
-      abi->objectSize != sizeof(engine::Object)) {
-    std::string got = abi ? std::to_string(abi->version) : "none";
-    throw reject("built for script ABI " + got + ", this app has " + std::to_string(SCRIPT_ABI_VERSION) +
-                 (abi && abi->version == SCRIPT_ABI_VERSION ? " (layout sizes differ)" : ""));
-  }
   auto mainFn = reinterpret_cast<ScriptMainFn>(::dlsym(handle, kScriptMainSymbol));
   if (!mainFn) throw reject(std::string("no ") + kScriptMainSymbol + " entry point");
   Image image{handle, mainFn};

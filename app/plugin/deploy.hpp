@@ -3,7 +3,14 @@
 // file is loaded from a private in-memory copy, so a changed file at the same
 // path always brings its new code, while an unchanged file (same device,
 // inode, size and modification time) reuses the image already loaded. No
-// image is ever unloaded: objects made by it may still be alive.
+// image is ever unloaded: objects made by it may still be alive. Since two
+// runs of an unchanged file share its image, a script keeps no mutable state
+// at file scope (see game/script.hpp).
+//
+// Before a file is loaded its script ABI fingerprint is read from the file
+// (the section ".script_abi") and compared with the app's: a script built
+// against other headers or by another compiler set-up is refused before any
+// of its code, static constructors included, runs.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -32,6 +40,8 @@ class Deploy final : public DeployApi {
   void printEncryptedCode(const std::string& text, const ScrambleKey& key) override;
 
   std::size_t loadedImageCount() const { return images_.size(); }
+  // The script ABI fingerprint of this app: a script must carry the same.
+  static std::string_view fingerprint();
 
  private:
   struct Image {
@@ -40,6 +50,9 @@ class Deploy final : public DeployApi {
   };
   using FileKey = std::tuple<dev_t, ino_t, off_t, std::int64_t>;
 
+  // Refuses a file that is not a shared object for this machine or whose
+  // script ABI fingerprint is not this app's, reading only its bytes.
+  static void checkFingerprint(std::string_view bytes, const std::string& path);
   Image compile(const std::string& bytes, const std::string& path);
   std::shared_ptr<engine::Object> run(const Image& image, const std::string& path);
 

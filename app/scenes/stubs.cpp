@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "engine/scene.hpp"
 #include "game/deploy.hpp"
 #include "game/modules/SceneRouter.hpp"
 
@@ -21,8 +22,8 @@ std::shared_ptr<engine::Scene> runScreen(Globals& G) {
 }  // namespace
 
 void registerStubScenes(engine::SceneManager& scenes, Globals& G) {
-  for (int i = 1; i <= kStubSceneCount; ++i)
-    scenes.registerScene("scenes.scene" + std::to_string(i), [&G] { return runScreen(G); });
+  for (int i = 1; i <= game::STUB_SCENE_COUNT; ++i)
+    scenes.registerScene(game::stubEngineName(game::stubSceneName(i)), [&G] { return runScreen(G); });
 }
 
 }  // namespace app

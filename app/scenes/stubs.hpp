@@ -4,10 +4,9 @@
 #pragma once
 
 #include "game/globals.hpp"
+#include "game/stubs.hpp"
 
 namespace app {
-
-inline constexpr int kStubSceneCount = 30;
 
 void registerStubScenes(engine::SceneManager& scenes, Globals& G);
 

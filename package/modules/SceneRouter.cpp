@@ -16,10 +16,9 @@
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/script.hpp"
+#include "game/stubs.hpp"
 
 namespace {
-
-constexpr int kStubCount = 30;
 
 // What the router works with; the entry point below fills it from the globals.
 struct SceneRouterDeps {
@@ -29,7 +28,7 @@ struct SceneRouterDeps {
 class SceneRouter final : public game::SceneRouterApi {
  public:
   explicit SceneRouter(SceneRouterDeps deps) : scenes_(deps.scenes) {
-    for (int i = 1; i <= kStubCount; ++i) REAL_SCENES.push_back("scene" + std::to_string(i));
+    for (int i = 1; i <= game::STUB_SCENE_COUNT; ++i) REAL_SCENES.push_back(game::stubSceneName(i));
   }
 
   std::optional<std::string> Next_Scene_Handler(const std::string& path) override {
@@ -91,13 +90,13 @@ class SceneRouter final : public game::SceneRouterApi {
   std::map<std::string, std::string> SCENES;
 
  private:
-  static std::string engineName(const std::string& stub) { return "scenes." + stub; }
+  static std::string engineName(const std::string& stub) { return game::stubEngineName(stub); }
 
   std::string assign(const std::string& path) {
     auto stub = Next_Scene_Handler(path);
     if (!stub)
       throw std::runtime_error("SceneRouter: no free scene left for \"" + path + "\" (all " +
-                               std::to_string(kStubCount) + " are in use)");
+                               std::to_string(game::STUB_SCENE_COUNT) + " are in use)");
     return *stub;
   }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/log.hpp"
+#include "game/modules/SceneRouter.hpp"
 #include "support/host_fixture.hpp"
 
 TEST(Host, GivesScriptsTheDisplayAndTheNativeUiHeadlessByDefault) {
@@ -44,4 +49,47 @@ TEST(Host, HttpRunsOnLibcurlUnlessTheOptionsChooseTheFakeBackend) {
   EXPECT_EQ(fake.host->globals().svc.http, fake.host->fakeHttp());
   fake.host->http().request({"GET", "http://never.invalid/", {}, ""}, [](const engine::HttpEvent&) {});
   EXPECT_EQ(fake.host->fakeHttp()->waitingCount(), 1) << "no request leaves the process";
+}
+
+TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
+  engine::Settings s;
+  s.set("regions.IL.hostName", "http://game.example.test");
+  s.set("display.windowWidth", 1080);
+  s.set("display.windowHeight", 2340);  // 420 taller than the canvas
+  engine::LogCapture log;
+  testsupport::HostFixture f(s, APP_RESOURCES_DIR);
+  auto& G = f.host->globals();
+  G.IS_DEBUG = true;
+  f.host->runBootstrap();
+
+  EXPECT_EQ(G.ROOT_DIR, engine::BaseDir::Resource);
+  EXPECT_EQ(G.ROOT_PATH, "DebugDocs/");
+  EXPECT_EQ(G.REGION, "IL");
+  EXPECT_EQ(G.hostName, "http://game.example.test");
+  EXPECT_EQ(G.RESOURCES_VERSION, "IL_v0.2");
+  EXPECT_TRUE(G.STRINGS && G.SOUNDS && G.VISUAL_HELPER && G.gameManager && G.eventsManager && G.SceneRouter);
+  EXPECT_DOUBLE_EQ(G._Actual_Top, -210);
+  EXPECT_DOUBLE_EQ(G._Actual_Bottom, 1920 + 210);
+  EXPECT_DOUBLE_EQ(G._Actual_Right, 1080);
+  EXPECT_DOUBLE_EQ(G.SIZE(100), 100);
+  EXPECT_DOUBLE_EQ(G.SIZE_H(1920), G._Actual_W);
+  EXPECT_EQ(G.SceneRouter->getSceneName("current"), "scenes/newMainMenu");
+  EXPECT_EQ(f.host->scenes().getSceneName("current"), "scenes.scene1");
+  // The start's lines, in their order.
+  std::vector<std::string> expected = {"CONTINUE_AFTER_REGION_IS_SET()", "IS_DEBUG = true", "START_APP()",
+                                       "START_APP_AFTER_SPLASH()", "FILL_PROGRESS_BAR 5", "GO_TO_FIRST_SCENE()",
+                                       "IS_APP_FIRST_RUN = false", "I'M NOT RUNNING AD!!",
+                                       "GETTING RID OF SPLASH ITEMS", "STARTING FIRST SCENE:",
+                                       "CODE_VERSION       = v0.2", "RESOURCES_VERSION  = IL_v0.2"};
+  auto lines = log.lines();
+  auto at = lines.begin();
+  for (const auto& line : expected) {
+    at = std::find(at, lines.end(), line);
+    EXPECT_NE(at, lines.end()) << "missing or out of order: " << line;
+  }
+}
+
+TEST(Host, TheBootstrapsReleasePathIsNotBuiltAndSaysSo) {
+  testsupport::HostFixture f({}, APP_RESOURCES_DIR);
+  EXPECT_THROW(f.host->runBootstrap(), std::runtime_error);
 }

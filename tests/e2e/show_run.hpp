@@ -58,7 +58,7 @@ struct ShowRun : testsupport::GameHost {
     showStart = time->epochMs() / 1000 + leadSeconds;
     server.setShow(show, showStart);
     G().hostName = server.baseUrl();
-    host->loadGameModules();
+    loadGameModules();
   }
 
   // As the launcher does: the main menu, then Play.

@@ -12,7 +12,7 @@ namespace testsupport {
 struct GameHost : HostFixture {
   explicit GameHost(engine::Settings settings = {}) : HostFixture(std::move(settings), APP_RESOURCES_DIR) {
     host->useDebugDocs();
-    host->loadSceneRouter();
+    loadSceneRouter();
   }
   ScreenRecorder screens{host->scenes(), host->loop()};
   Globals& G() { return host->globals(); }

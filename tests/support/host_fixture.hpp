@@ -3,7 +3,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
+#include "game/modules/SceneRouter.hpp"
+#include "game/modules/eventsManager.hpp"
+#include "game/modules/gameManager.hpp"
 #include "host.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,6 +32,23 @@ struct HostFixture {
     o.time = time;
     o.http = http;
     host = std::make_unique<app::Host>(std::move(o));
+  }
+  // Loads modules of the code package as the bootstrap's module start does,
+  // from ROOT_PATH + "modules/" in ROOT_DIR, for tests that run modules
+  // without the whole start-up.
+  template <class Api>
+  std::shared_ptr<Api> runModule(const std::string& name) {
+    auto& G = host->globals();
+    auto module = std::dynamic_pointer_cast<Api>(
+        G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
+    if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
+    return module;
+  }
+  void loadSceneRouter() { host->globals().SceneRouter = runModule<game::SceneRouterApi>("SceneRouter"); }
+  // gameManager first, as the module start loads them.
+  void loadGameModules() {
+    host->globals().gameManager = runModule<game::GameManagerApi>("gameManager");
+    host->globals().eventsManager = runModule<game::EventsManagerApi>("eventsManager");
   }
   // Copies a built script to a package path in the documents folder.
   void install(const std::filesystem::path& from, const std::string& relative) {

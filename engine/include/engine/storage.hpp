@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/base_dir.hpp"
 
-enum class BaseDir { Resource, Documents, Temporary };
+namespace engine {
 
 const char* baseDirName(BaseDir dir);
 

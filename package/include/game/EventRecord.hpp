@@ -4,7 +4,7 @@
 //
 // Records are shared, never copied: the event list, gameManager (current and
 // source event), the sync mini-game and the screens (routing parameters
-// `event` and `result`, as std::shared_ptr<EventRecord> in a std::any) hold
+// `event` and `result`, game/params.hpp) hold
 // the same object, so what one holder sets every other holder sees. A record
 // stays valid for its holders after a later parse has replaced the list.
 //
@@ -36,7 +36,7 @@ struct EventRecord {
   std::optional<double> id;          // EventId
   std::optional<double> startTime;   // slot start, server clock, epoch seconds
   std::optional<double> duration;    // slot length, seconds
-  int eventType = 0;                 // EVENT_TYPE_* of the globals
+  int eventType = 0;                 // EVENT_TYPE_* (game/events.hpp)
 
   // --- question and survey (answers, answersId, imgsUrl, loadedImgsNames) ---
   std::optional<TextList> answers;    // answer texts by answer number 1..6

@@ -14,6 +14,9 @@
 
 namespace game {
 
+// Where scripts run from in debug mode: this folder of the app's resources.
+inline constexpr const char* DEBUG_DOCS_PATH = "DebugDocs/";
+
 // Four shifts and the count P of random characters that scrambling appends.
 struct ScrambleKey {
   std::array<int, 4> shifts{};

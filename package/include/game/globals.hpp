@@ -1,32 +1,35 @@
 // The process-wide globals that the launcher, the bootstrap, the modules and
 // the screens share: one plain struct of named fields, handed to every script
 // run. Field names are the system's own. The engine's services are reached
-// through `svc`; each is a separate object with a narrow interface.
+// through `svc`; each is a separate object with a narrow interface, whose
+// header the code that uses it includes. Every script compiles this header:
+// it holds declarations only, no service's header.
 #pragma once
 
-#include <any>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/audio.hpp"
-#include "engine/device.hpp"
-#include "engine/display.hpp"
-#include "engine/http.hpp"
-#include "engine/loop.hpp"
-#include "engine/scene.hpp"
-#include "engine/settings.hpp"
-#include "engine/storage.hpp"
-#include "engine/transition.hpp"
-#include "engine/ui.hpp"
-#include "engine/widget.hpp"
+#include "engine/base_dir.hpp"
+
+namespace engine {
+class Object;
+class Loop;
+class Storage;
+class Http;
+class Settings;
+class Transitions;
+class SceneManager;
+class Display;
+class NativeUi;
+class Audio;
+class Device;
+}  // namespace engine
 
 namespace game {
 class DeployApi;
@@ -37,13 +40,17 @@ class SoundsApi;
 class VisualHelperApi;
 class GameManagerApi;
 class EventsManagerApi;
+
+// Values of appState.
+inline constexpr int APP_STATE_MENU = 0;
+inline constexpr int APP_STATE_GAME = 1;
 }  // namespace game
 
 // The scripts' file extension.
 inline constexpr const char* SCRIPT_EXT = ".so";
 
 // The engine's services as the app's code reaches them. Later services are
-// added here (and the script ABI version bumped).
+// added here (the script ABI fingerprint follows by itself).
 struct Services {
   engine::Loop* loop = nullptr;
   engine::Storage* storage = nullptr;
@@ -82,7 +89,7 @@ struct Globals {
   std::string APP_VERSION = "v1.0";
   bool IS_DEBUG = false;
   bool IS_QA = false;
-  nlohmann::json LAUNCH_PARAMS;  // null when cleared
+  std::shared_ptr<const nlohmann::json> LAUNCH_PARAMS;  // nullptr when cleared
   std::shared_ptr<engine::Object> SPLASH_GROUP_and_TRANS;
 
   // Set when the bootstrap is loaded.
@@ -118,21 +125,10 @@ struct Globals {
   std::function<void(const std::string& message, const nlohmann::json& additionalData, bool isActive)>
       ONE_SIGNAL_LISTENER;
   std::function<void(const std::string& playerId, const std::string& pushToken)> IdsAvailable;
-  int APP_STATE_MENU = 0;
-  int APP_STATE_GAME = 1;
-  int appState = 0;
+  int appState = game::APP_STATE_MENU;
   ScoreValue userMainScore = 0.0;
   std::string EVENTS_FILE_NAME = "events.xml";
-  int EVENT_TYPE_NONE = 0;
-  int EVENT_TYPE_QUESTION = 1;
-  int EVENT_TYPE_QUESTION_RESULTS = 2;
-  int EVENT_TYPE_SURVEY = 3;
-  int EVENT_TYPE_SURVEY_RESULTS = 4;
-  int EVENT_TYPE_TEXT = 5;
-  int EVENT_TYPE_PICTURE = 6;
-  int EVENT_TYPE_VIDEO = 7;
-  int EVENT_TYPE_CHECK_XML_VERSION = 8;
-  int EVENT_XML_RECENTLY_LOADED_TIME = 10;
+  // The event types and EVENT_XML_RECENTLY_LOADED_TIME: game/events.hpp.
   std::shared_ptr<game::GameManagerApi> gameManager;
   std::shared_ptr<game::EventsManagerApi> eventsManager;
 

@@ -1,43 +1,44 @@
 // The script boundary. A script (bootstrap, module, screen, string table) is
-// a shared object that exports two C entry points:
-//   script_abi()  -> the ABI it was built for (version and layout sizes),
-//   script_main() -> runs the script: builds and returns a fresh object.
-// The runner checks script_abi() before it calls script_main(). Bump
-// SCRIPT_ABI_VERSION whenever a layout shared across the boundary changes.
+// a shared object that carries:
+//   the section ".script_abi" (also the exported symbol script_abi): the ABI
+//     fingerprint it was built with, as text (64 hexadecimal digits and a NUL),
+//   script_main(): runs the script: builds and returns a fresh object.
+// The runner reads the fingerprint from the file and compares it with its
+// own before it loads the file, so a script built for another ABI runs no
+// code at all, not even its static constructors. The build computes the
+// fingerprint from every header that crosses the boundary and the compiler's
+// ABI identity (game/fingerprint.hpp is generated); nothing here is edited
+// by hand when a layout changes.
+//
+// Two runs of an unchanged file share one loaded image, so a script keeps no
+// mutable state at file scope: what must be process-wide lives in Globals.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 
 #include "engine/object.hpp"
+#include "game/fingerprint.hpp"
 
 struct Globals;
 
-#define SCRIPT_ABI_VERSION 8
-
-struct ScriptAbi {
-  int version;
-  std::size_t globalsSize;
-  std::size_t objectSize;
-};
-
-using ScriptAbiFn = const ScriptAbi* (*)();
 using ScriptMainFn = void (*)(Globals& G, std::shared_ptr<engine::Object>* out);
 
-inline constexpr const char* kScriptAbiSymbol = "script_abi";
+inline constexpr const char* kScriptAbiSection = ".script_abi";
 inline constexpr const char* kScriptMainSymbol = "script_main";
+
+// The fingerprint record alone (SCRIPT_MAIN includes it).
+#define SCRIPT_ABI_RECORD                                                                \
+  extern "C" __attribute__((visibility("default"), used, section(".script_abi"))) const char \
+      script_abi[] = SCRIPT_ABI_FINGERPRINT
 
 // Defines a script's entry points. The body that follows returns what the
 // script hands back (nullptr for nothing):
 //   SCRIPT_MAIN(G) { return std::make_shared<MyModule>(G); }
-#define SCRIPT_MAIN(G)                                                                        \
-  static std::shared_ptr<engine::Object> script_body(Globals& G);                            \
-  extern "C" __attribute__((visibility("default"))) const ScriptAbi* script_abi() {          \
-    static const ScriptAbi abi{SCRIPT_ABI_VERSION, sizeof(Globals), sizeof(engine::Object)}; \
-    return &abi;                                                                              \
-  }                                                                                           \
-  extern "C" __attribute__((visibility("default"))) void script_main(                        \
-      Globals& G, std::shared_ptr<engine::Object>* out) {                                     \
-    *out = script_body(G);                                                                    \
-  }                                                                                           \
+#define SCRIPT_MAIN(G)                                                    \
+  SCRIPT_ABI_RECORD;                                                      \
+  static std::shared_ptr<engine::Object> script_body(Globals& G);        \
+  extern "C" __attribute__((visibility("default"))) void script_main(    \
+      Globals& G, std::shared_ptr<engine::Object>* out) {                 \
+    *out = script_body(G);                                                \
+  }                                                                       \
   static std::shared_ptr<engine::Object> script_body(Globals& G)

@@ -15,23 +15,11 @@
 #include <cstdio>
 
 #include "engine/log.hpp"
+#include "game/events.hpp"
 
 namespace game {
 
 namespace {
-
-// The shared EVENT_TYPE_* values.
-enum EventType : int {
-  NONE = 0,
-  QUESTION = 1,
-  QUESTION_RESULTS = 2,
-  SURVEY = 3,
-  SURVEY_RESULTS = 4,
-  TEXT = 5,
-  PICTURE = 6,
-  VIDEO = 7,
-  CHECK_XML_VERSION = 8,
-};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -83,16 +71,16 @@ std::string numberText(std::optional<double> v) {
 }
 
 int eventTypeOf(std::optional<double> category, std::optional<double> type) {
-  if (!category) return NONE;
-  if (*category == 1) return QUESTION;
-  if (*category == 2) return TEXT;
-  if (*category == 3 && type == 4.0) return QUESTION_RESULTS;
-  if (*category == 3 && type == 7.0) return SURVEY_RESULTS;
-  if (*category == 4 && type == 5.0) return PICTURE;
-  if (*category == 4 && type == 8.0) return VIDEO;
-  if (*category == 5) return SURVEY;
-  if (*category == 6) return CHECK_XML_VERSION;
-  return NONE;
+  if (!category) return EVENT_TYPE_NONE;
+  if (*category == 1) return EVENT_TYPE_QUESTION;
+  if (*category == 2) return EVENT_TYPE_TEXT;
+  if (*category == 3 && type == 4.0) return EVENT_TYPE_QUESTION_RESULTS;
+  if (*category == 3 && type == 7.0) return EVENT_TYPE_SURVEY_RESULTS;
+  if (*category == 4 && type == 5.0) return EVENT_TYPE_PICTURE;
+  if (*category == 4 && type == 8.0) return EVENT_TYPE_VIDEO;
+  if (*category == 5) return EVENT_TYPE_SURVEY;
+  if (*category == 6) return EVENT_TYPE_CHECK_XML_VERSION;
+  return EVENT_TYPE_NONE;
 }
 
 // "answer<k>" and "answer<k> image url" with k from 1 to 6: k, else 0.
@@ -130,7 +118,7 @@ void readQuestionOption(EventRecord& r, std::string_view name, std::optional<std
     if (isTrue(value)) r.displayQuestionText = true;
   } else if (name == "poll question") {
     if (isTrue(value)) {
-      r.eventType = SURVEY;
+      r.eventType = EVENT_TYPE_SURVEY;
       engine::log("");
       engine::log("THIS IS A SURVEY QUESTION!!!");
       engine::log("");
@@ -147,8 +135,8 @@ void logOption(std::string_view name, std::optional<std::string_view> value) {
 }
 
 bool readsOptions(int type) {
-  return type == QUESTION || type == SURVEY || type == SURVEY_RESULTS || type == TEXT ||
-         type == PICTURE || type == VIDEO;
+  return type == EVENT_TYPE_QUESTION || type == EVENT_TYPE_SURVEY || type == EVENT_TYPE_SURVEY_RESULTS || type == EVENT_TYPE_TEXT ||
+         type == EVENT_TYPE_PICTURE || type == EVENT_TYPE_VIDEO;
 }
 
 }  // namespace
@@ -164,8 +152,7 @@ ProgrammeClock gameClock(const engine::Loop& loop, std::function<GameManagerApi*
       [game](int type) -> double {
         if (auto* gm = game()) return gm->getEventMinDuration(type);
         // gameManager's least times, used only while none is loaded.
-        if (type == QUESTION) return EVENT_QUESTION_MIN_DURATION;
-        return type == SURVEY ? EVENT_SURVEY_MIN_DURATION : EVENT_DEFAULT_MIN_DURATION;
+        return eventMinDuration(type);
       },
   };
 }
@@ -243,12 +230,12 @@ EventPtr EventsManager::readEvent(const engine::XmlNode& element, int index) con
   // The table of options is chosen by the type from Category and Type; a
   // "poll question" only turns a question into a survey, which shares it.
   const int table = r->eventType;
-  if (table == QUESTION || table == SURVEY) {
+  if (table == EVENT_TYPE_QUESTION || table == EVENT_TYPE_SURVEY) {
     r->answers.emplace();
     r->answersId.emplace();
     r->imgsUrl.emplace();
     r->loadedImgsNames.emplace();
-  } else if (table == PICTURE) {
+  } else if (table == EVENT_TYPE_PICTURE) {
     r->imgsUrl.emplace();
     r->loadedImgsNames.emplace();
   }
@@ -262,23 +249,23 @@ EventPtr EventsManager::readEvent(const engine::XmlNode& element, int index) con
     std::string_view name = o[0].value_or("");
     auto value = o[1];
     switch (table) {
-      case QUESTION:
-      case SURVEY:
+      case EVENT_TYPE_QUESTION:
+      case EVENT_TYPE_SURVEY:
         readQuestionOption(*r, name, value, o[2]);
         break;
-      case SURVEY_RESULTS:
+      case EVENT_TYPE_SURVEY_RESULTS:
         logOption(name, value);
         if (name == "poll event id") r->sourceId = toNumber(value);
         break;
-      case TEXT:
+      case EVENT_TYPE_TEXT:
         logOption(name, value);
         if (name == "text message") r->text = toText(value);
         break;
-      case VIDEO:
+      case EVENT_TYPE_VIDEO:
         logOption(name, value);
         if (name == "video url") r->url = toText(value);
         break;
-      case PICTURE:
+      case EVENT_TYPE_PICTURE:
         engine::log(numberText(r->id));
         if (name == "image url")
           assign(*r->imgsUrl, 1, value);
@@ -325,11 +312,11 @@ EventPtr EventsManager::getEvent(int position) {
 }
 
 EventPtr EventsManager::getSourceEvent(const EventPtr& record) {
-  if (!record || record->eventType != SURVEY_RESULTS) return nullptr;
+  if (!record || record->eventType != EVENT_TYPE_SURVEY_RESULTS) return nullptr;
   // An unset sourceId names no poll (and so never matches a poll without id).
   if (!record->sourceId) return nullptr;
   for (const EventPtr& r : events)
-    if (r->eventType == SURVEY && r->id == record->sourceId) return r;
+    if (r->eventType == EVENT_TYPE_SURVEY && r->id == record->sourceId) return r;
   return nullptr;
 }
 
@@ -348,7 +335,7 @@ void EventsManager::setEventImgName(int position, int imageNumber, const std::st
 
 int EventsManager::getNumOfQuestions() {
   int n = 0;
-  for (const EventPtr& r : events) n += r->eventType == QUESTION;
+  for (const EventPtr& r : events) n += r->eventType == EVENT_TYPE_QUESTION;
   return n;
 }
 

@@ -1,6 +1,8 @@
 // The programme module's entry point: one fresh instance per run, reading
 // the documents folder's programme file and gameManager's clock offset.
 #include "EventsManager.hpp"
+#include "engine/loop.hpp"
+#include "game/events.hpp"
 #include "game/globals.hpp"
 #include "game/script.hpp"
 

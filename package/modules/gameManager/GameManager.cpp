@@ -8,6 +8,8 @@
 
 #include "engine/device.hpp"
 #include "engine/log.hpp"
+#include "game/events.hpp"
+#include "game/params.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/screens.hpp"
@@ -16,24 +18,11 @@ namespace game {
 
 namespace {
 
-const char* typeName(int eventType) {
-  switch (eventType) {
-    case 1: return "EVENT_TYPE_QUESTION";
-    case 2: return "EVENT_TYPE_QUESTION_RESULTS";
-    case 3: return "EVENT_TYPE_SURVEY";
-    case 4: return "EVENT_TYPE_SURVEY_RESULTS";
-    case 5: return "EVENT_TYPE_TEXT";
-    case 6: return "EVENT_TYPE_PICTURE";
-    case 7: return "EVENT_TYPE_VIDEO";
-    default: return "EVENT_TYPE_NONE";
-  }
-}
-
 std::string num(double v) { return HeaderValue::numberText(v); }
 
 bool hasImages(int eventType, const Globals& G) {
-  return eventType == G.EVENT_TYPE_QUESTION || eventType == G.EVENT_TYPE_SURVEY ||
-         eventType == G.EVENT_TYPE_PICTURE;
+  return eventType == EVENT_TYPE_QUESTION || eventType == EVENT_TYPE_SURVEY ||
+         eventType == EVENT_TYPE_PICTURE;
 }
 
 }  // namespace
@@ -79,9 +68,7 @@ double GameManager::eventStart(const EventRecord& e) const { return e.startTime.
 double GameManager::eventEnd(const EventRecord& e) const { return eventStart(e) + e.duration.value_or(0); }
 
 double GameManager::getEventMinDuration(int eventType) {
-  if (eventType == G_.EVENT_TYPE_QUESTION) return EVENT_QUESTION_MIN_DURATION;
-  if (eventType == G_.EVENT_TYPE_SURVEY) return EVENT_SURVEY_MIN_DURATION;
-  return EVENT_DEFAULT_MIN_DURATION;
+  return eventMinDuration(eventType);
 }
 
 // ---------------------------------------------------------------- tick
@@ -106,7 +93,7 @@ bool GameManager::tickRunning() const { return updateTimerHandler_ && loop_.isAc
 // ---------------------------------------------------------------- operations
 
 void GameManager::init() {
-  G_.appState = G_.APP_STATE_GAME;
+  G_.appState = APP_STATE_GAME;
   changeState(GAME_STATE_INIT);
 }
 
@@ -177,7 +164,7 @@ void GameManager::changeState(int state) {
     case GAME_STATE_CHECK_XML_VERSION:
       json_->getXMLVerison(replyHandler(), gameID_.value_or(0), xmlVersion_.value_or(0));
       break;
-    case GAME_STATE_TEXT: routeEvent("textScreen", "event", currentEvent_); break;
+    case GAME_STATE_TEXT: routeEvent("textScreen", params::event, currentEvent_); break;
     case GAME_STATE_PICTURE:
       if (!currentEvent_) break;
       if (currentEvent_->resourcesState == EVENT_RESOURCES_STATE_NONE)
@@ -185,7 +172,7 @@ void GameManager::changeState(int state) {
       else if (currentEvent_->resourcesState != EVENT_RESOURCES_STATE_WAITING)
         showPicture();
       break;
-    case GAME_STATE_VIDEO: routeEvent("videoScreen", "event", currentEvent_); break;
+    case GAME_STATE_VIDEO: routeEvent("videoScreen", params::event, currentEvent_); break;
     default: break;
   }
 }
@@ -243,7 +230,7 @@ void GameManager::enterGetNextEvent() {
   const double end = eventEnd(*currentEvent_);
   sourceEvent_ = events_().getSourceEvent(currentEvent_);
   const std::string head = "event #" + std::to_string(currentEvent_->index) + ": " +
-                           typeName(currentEvent_->eventType);
+                           eventTypeLogName(currentEvent_->eventType);
   if (t < start) {
     engine::log(head + " starts in " + num(start - t) + " seconds");
     onLandedBeforeEventSlot();
@@ -260,10 +247,10 @@ void GameManager::enterGetNextEvent() {
 
 void GameManager::onLandedBeforeEventSlot() {
   const auto& e = *currentEvent_;
-  if (e.eventType == G_.EVENT_TYPE_QUESTION || e.eventType == G_.EVENT_TYPE_SURVEY) {
+  if (e.eventType == EVENT_TYPE_QUESTION || e.eventType == EVENT_TYPE_SURVEY) {
     loadEventResourcesWrapper(e.index, 0);
     changeState(GAME_STATE_COUNTDOWN);
-  } else if (e.eventType == G_.EVENT_TYPE_SURVEY_RESULTS) {
+  } else if (e.eventType == EVENT_TYPE_SURVEY_RESULTS) {
     if (!sourceEvent_) {
       // The poll never comes: say so, then go on at the next event.
       showErrorScreen(ERROR_CODE_NO_SOURCE_EVENT);
@@ -281,12 +268,12 @@ void GameManager::onLandedBeforeEventSlot() {
 void GameManager::onLandedDuringEventSlot() {
   const auto& e = *currentEvent_;
   const int type = e.eventType;
-  if (type == G_.EVENT_TYPE_QUESTION || type == G_.EVENT_TYPE_SURVEY) {
+  if (type == EVENT_TYPE_QUESTION || type == EVENT_TYPE_SURVEY) {
     loadEventResources(e.index);
-    changeState(type == G_.EVENT_TYPE_QUESTION ? GAME_STATE_QUESTION : GAME_STATE_SURVEY);
-  } else if (type == G_.EVENT_TYPE_QUESTION_RESULTS) {
+    changeState(type == EVENT_TYPE_QUESTION ? GAME_STATE_QUESTION : GAME_STATE_SURVEY);
+  } else if (type == EVENT_TYPE_QUESTION_RESULTS) {
     changeState(GAME_STATE_SHOW_QUESTION_RESULTS);
-  } else if (type == G_.EVENT_TYPE_SURVEY_RESULTS) {
+  } else if (type == EVENT_TYPE_SURVEY_RESULTS) {
     if (!sourceEvent_) {
       showErrorScreen(ERROR_CODE_NO_SOURCE_EVENT);
       waitingOutEvent_ = true;
@@ -297,11 +284,11 @@ void GameManager::onLandedDuringEventSlot() {
     loadEventResources(sourceEvent_->index);
     getSurveyResults(sourceEvent_->index);
     changeState(GAME_STATE_SHOW_SURVEY_RESULTS);
-  } else if (type == G_.EVENT_TYPE_TEXT) {
+  } else if (type == EVENT_TYPE_TEXT) {
     changeState(GAME_STATE_TEXT);
-  } else if (type == G_.EVENT_TYPE_VIDEO) {
+  } else if (type == EVENT_TYPE_VIDEO) {
     changeState(GAME_STATE_VIDEO);
-  } else if (type == G_.EVENT_TYPE_CHECK_XML_VERSION) {
+  } else if (type == EVENT_TYPE_CHECK_XML_VERSION) {
     // One fetch per re-check event; afterwards its slot is waited out.
     std::pair<double, double> slot{e.id.value_or(0), e.startTime.value_or(0)};
     if (checkedXmlSlot_ == slot) {
@@ -310,7 +297,7 @@ void GameManager::onLandedDuringEventSlot() {
     }
     checkedXmlSlot_ = slot;
     changeState(GAME_STATE_CHECK_XML_VERSION);
-  } else if (type == G_.EVENT_TYPE_PICTURE) {
+  } else if (type == EVENT_TYPE_PICTURE) {
     loadEventResources(e.index);
     changeState(GAME_STATE_PICTURE);
   } else {
@@ -322,10 +309,10 @@ void GameManager::onLandedDuringEventSlot() {
 
 void GameManager::enterQuestionResults() {
   auto question = currentEvent_
-                      ? events_().getPrevEventByType(currentEvent_->index, G_.EVENT_TYPE_QUESTION)
+                      ? events_().getPrevEventByType(currentEvent_->index, EVENT_TYPE_QUESTION)
                       : nullptr;
   if (question)
-    routeEvent("scenes/resultsScreen", "result", question, 500);
+    routeEvent("scenes/resultsScreen", params::result, question, 500);
   else
     showErrorScreen(ERROR_CODE_NO_QUESTION_FOUND_ON_REVEAL);
 }
@@ -336,9 +323,9 @@ void GameManager::tickCountdown() {
   const double W = eventStart(*currentEvent_) - now();
   if (W > 0) {
     updateCounterOn("scenes/waitingScreen", static_cast<int>(W));
-  } else if (currentEvent_->eventType == G_.EVENT_TYPE_QUESTION) {
+  } else if (currentEvent_->eventType == EVENT_TYPE_QUESTION) {
     changeState(GAME_STATE_QUESTION);
-  } else if (currentEvent_->eventType == G_.EVENT_TYPE_SURVEY) {
+  } else if (currentEvent_->eventType == EVENT_TYPE_SURVEY) {
     changeState(GAME_STATE_SURVEY);
   } else {
     showErrorScreen(ERROR_CODE_NETWORK_INVALID_EVENT_TYPE);
@@ -460,24 +447,28 @@ void GameManager::route(const std::string& path, const std::string& effect, std:
   router_().gotoScene(path, std::move(o));
 }
 
-void GameManager::routeEvent(const std::string& path, const std::string& key, const EventPtr& record,
+void GameManager::routeEvent(const std::string& path, const RouteParam<EventPtr>& key, const EventPtr& record,
                              std::int64_t time) {
-  route(path, "crossFade", time, engine::Params{{key, record}});
+  engine::Params p;
+  key.set(p, record);
+  route(path, "crossFade", time, std::move(p));
 }
 
 void GameManager::showQuestion() {
   currentEvent_->resourcesState = EVENT_RESOURCES_STATE_DONE;
-  routeEvent("scenes/questionScreen", "event", currentEvent_);
+  routeEvent("scenes/questionScreen", params::event, currentEvent_);
 }
 
 void GameManager::showPicture() {
   currentEvent_->resourcesState = EVENT_RESOURCES_STATE_DONE;
-  routeEvent("pictureScreen", "event", currentEvent_);
+  routeEvent("pictureScreen", params::event, currentEvent_);
 }
 
 void GameManager::showErrorScreen(int code) {
-  route("scenes/errorScreen", "fromBottom", 400,
-        engine::Params{{"errorCode", code}, {"state", currentState_.value_or(-1)}});
+  engine::Params p;
+  params::errorCode.set(p, code);
+  params::state.set(p, currentState_.value_or(-1));
+  route("scenes/errorScreen", "fromBottom", 400, std::move(p));
 }
 
 void GameManager::updateCounterOn(const std::string& path, int secondsLeft) {
@@ -586,7 +577,7 @@ void GameManager::checkSurveyResults(const EventPtr& poll) {
   if (sourceEvent_ != poll) return;
   if (poll->hasResults) {
     poll->resourcesState = EVENT_RESOURCES_STATE_DONE;
-    routeEvent("surveyResultScreen", "event", poll);
+    routeEvent("surveyResultScreen", params::event, poll);
     return;
   }
   startOneShot(checkSurveyResultsTimer_, 20, [this, poll] { checkSurveyResults(poll); });

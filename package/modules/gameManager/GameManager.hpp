@@ -19,12 +19,14 @@
 #include "engine/http.hpp"
 #include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
+#include "engine/scene.hpp"
 #include "engine/storage.hpp"
 #include "engine/transition.hpp"
 #include "game/EventRecord.hpp"
 #include "game/globals.hpp"
 #include "game/modules/gameManager.hpp"
 #include "game/modules/jsonManager.hpp"
+#include "game/params.hpp"
 
 namespace game {
 
@@ -120,7 +122,7 @@ class GameManager final : public GameManagerApi {
   // --- screens ---
   void route(const std::string& path, const std::string& effect, std::int64_t time,
              engine::Params params = {});
-  void routeEvent(const std::string& path, const std::string& key, const EventPtr& record,
+  void routeEvent(const std::string& path, const RouteParam<EventPtr>& key, const EventPtr& record,
                   std::int64_t time = 400);
   void showQuestion();
   void showPicture();

@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "game/EventRecord.hpp"
 #include "game/images.hpp"
+#include "game/params.hpp"
 
 namespace game {
 
@@ -54,10 +55,10 @@ void MinimalScreen::UpdateCounter(int secondsLeft) {
 
 std::string MinimalScreen::describe(const engine::Params& params) const {
   std::string out;
-  for (const char* key : {"event", "result"}) {
-    const auto* record = engine::param<EventPtr>(params, key);
+  for (const auto* key : {&params::event, &params::result}) {
+    const auto* record = key->find(params);
     if (!record || !*record) continue;
-    out += std::string(" ") + key + " " + eventText(**record);
+    out += std::string(" ") + key->key + " " + eventText(**record);
     if ((*record)->loadedImgsNames)
       for (const auto& [k, name] : *(*record)->loadedImgsNames) {
         auto bytes = G_.svc.storage->read(engine::BaseDir::Temporary, name);
@@ -66,12 +67,12 @@ std::string MinimalScreen::describe(const engine::Params& params) const {
         out += std::string(" ") + imageFormatName(imageFormatOf(bytes ? *bytes : ""));
       }
   }
-  if (const int* code = engine::param<int>(params, "errorCode")) out += " errorCode " + std::to_string(*code);
-  if (const int* state = engine::param<int>(params, "state")) out += " state " + std::to_string(*state);
+  if (const int* code = params::errorCode.find(params)) out += " errorCode " + std::to_string(*code);
+  if (const int* state = params::state.find(params)) out += " state " + std::to_string(*state);
   return out;
 }
 
-std::shared_ptr<engine::Object> makeMinimalScreen(Globals& G, const std::string& path) {
+std::shared_ptr<engine::Object> makeMinimalScreen(Globals& G, const char* path) {
   return std::make_shared<MinimalScreen>(G, path);
 }
 

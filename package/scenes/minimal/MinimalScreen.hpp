@@ -13,6 +13,7 @@
 #include "engine/scene.hpp"
 #include "game/globals.hpp"
 #include "game/screens.hpp"
+#include "minimal/entry.hpp"
 
 namespace game {
 
@@ -34,8 +35,5 @@ class MinimalScreen : public engine::Scene, public CounterScreen {
   std::string path_;
   std::shared_ptr<engine::Text> detail_, counter_;
 };
-
-// The entry of a minimal screen's script.
-std::shared_ptr<engine::Object> makeMinimalScreen(Globals& G, const std::string& path);
 
 }  // namespace game

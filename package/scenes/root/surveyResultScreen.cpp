@@ -1,6 +1,6 @@
 // The screen "surveyResultScreen" (at the package root), for now a stand-in that logs
 // and records the event it is given.
 #include "game/script.hpp"
-#include "minimal/MinimalScreen.hpp"
+#include "minimal/entry.hpp"
 
 SCRIPT_MAIN(G) { return game::makeMinimalScreen(G, "surveyResultScreen"); }

@@ -1,8 +1,14 @@
 #include "plugin/deploy.hpp"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+
 #include "engine/log.hpp"
+#include "plugin/elf.hpp"
 #include "game/script.hpp"
 #include "fixtures/scripts/fixture_api.hpp"
 #include "support/host_fixture.hpp"
@@ -51,22 +57,49 @@ TEST_F(DeployFixture, AScriptThatReturnsNothingGivesNothing) {
 TEST_F(DeployFixture, EachFailureHasItsOwnErrorWithThePath) {
   install(fixtureScript("wrong_abi"), "s/wrong_abi.so");
   install(fixtureScript("no_entry"), "s/no_entry.so");
+  install(fixtureScript("no_fingerprint"), "s/no_fingerprint.so");
+  install(fixtureScript("no_main"), "s/no_main.so");
   install(fixtureScript("throws"), "s/throws.so");
   install(fixtureScript("not_a_module"), "s/text.so");
   install(fixtureScript("runs_missing"), "s/runs_missing.so");
+  // Damaged or foreign shared objects, made from a good script.
+  const std::string good = testsupport::readFile(fixtureScript("counter"));
+  auto patched = [&](std::size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  auto write = [&](const std::string& relative, const std::string& bytes) {
+    std::ofstream(dir / "docs" / relative, std::ios::binary) << bytes;
+  };
+  write("s/cut_header.so", good.substr(0, 40));
+  write("s/cut_sections.so", good.substr(0, good.size() / 2));
+  write("s/other_class.so", patched(EI_CLASS, ELFCLASS32));
+  write("s/other_machine.so", patched(offsetof(Elf64_Ehdr, e_machine), static_cast<char>(EM_AARCH64)));
+  write("s/executable.so", patched(offsetof(Elf64_Ehdr, e_type), static_cast<char>(ET_EXEC)));
   struct Case {
     const char* path;
     ScriptError::Kind kind;
     std::string inMessage;
   };
-  const std::string wrongAbi = "built for script ABI " + std::to_string(SCRIPT_ABI_VERSION + 100);
-  for (const Case& c : std::vector<Case>{Case{"s/none.so", ScriptError::Kind::CannotOpen, "cannot open s/none.so"},
-                 Case{"../outside.so", ScriptError::Kind::CannotOpen, "leaves its folder"},
-                 Case{"s/text.so", ScriptError::Kind::DoesNotCompile, "not a shared object"},
-                 Case{"s/wrong_abi.so", ScriptError::Kind::DoesNotCompile, wrongAbi},
-                 Case{"s/no_entry.so", ScriptError::Kind::DoesNotCompile, "no script_abi entry point"},
-                 Case{"s/throws.so", ScriptError::Kind::Runtime, "attempt to index a nil value"},
-                 Case{"s/runs_missing.so", ScriptError::Kind::CannotOpen, "modules/not_there.so"}}) {
+  const std::string wrongAbi = "built for script ABI " + testsupport::readFile(
+      std::filesystem::path(FIXTURE_SCRIPTS_DIR).parent_path() / "tests/fixtures/changed_header/script_abi_fingerprint.txt")
+      .substr(0, 64) + ", this app has " + std::string(game::Deploy::fingerprint());
+  using K = ScriptError::Kind;
+  for (const Case& c : std::vector<Case>{Case{"s/none.so", K::CannotOpen, "cannot open s/none.so"},
+                 Case{"../outside.so", K::CannotOpen, "leaves its folder"},
+                 Case{"s/text.so", K::DoesNotCompile, "not a shared object"},
+                 Case{"s/cut_header.so", K::DoesNotCompile, "damaged shared object (ELF header cut short)"},
+                 Case{"s/cut_sections.so", K::DoesNotCompile, "damaged shared object (section table outside"},
+                 Case{"s/other_class.so", K::DoesNotCompile, "not a shared object for this app (ELF file for another"},
+                 Case{"s/other_machine.so", K::DoesNotCompile, "not a shared object for this app (ELF file for another"},
+                 Case{"s/executable.so", K::DoesNotCompile, "not a shared object for this app (ELF file of type 2)"},
+                 Case{"s/wrong_abi.so", K::DoesNotCompile, wrongAbi},
+                 Case{"s/no_fingerprint.so", K::DoesNotCompile, "no script ABI fingerprint"},
+                 Case{"s/no_entry.so", K::DoesNotCompile, "no script ABI fingerprint"},
+                 Case{"s/no_main.so", K::DoesNotCompile, "no script_main entry point"},
+                 Case{"s/throws.so", K::Runtime, "attempt to index a nil value"},
+                 Case{"s/runs_missing.so", K::CannotOpen, "modules/not_there.so"}}) {
     SCOPED_TRACE(c.path);
     try {
       deploy().runScript(c.path, BaseDir::Documents);
@@ -75,6 +108,38 @@ TEST_F(DeployFixture, EachFailureHasItsOwnErrorWithThePath) {
       EXPECT_EQ(e.kind(), c.kind);
       EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST_F(DeployFixture, AScriptOfAnotherFingerprintRunsNoCodeNotEvenItsConstructors) {
+  const auto marker = dir / "constructed.txt";
+  ::setenv("SCRIPT_FIXTURE_MARKER", marker.c_str(), 1);
+  // The same source with this app's fingerprint does leave its mark.
+  install(fixtureScript("ctor_marker"), "s/good.so");
+  EXPECT_EQ(deploy().runScript("s/good.so", BaseDir::Documents), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::remove(marker);
+
+  install(fixtureScript("wrong_abi"), "s/changed_header.so");
+  EXPECT_THROW(deploy().runScript("s/changed_header.so", BaseDir::Documents), ScriptError);
+  EXPECT_THROW(deploy().runCode(testsupport::readFile(fixtureScript("wrong_abi"))), ScriptError);
+  ::unsetenv("SCRIPT_FIXTURE_MARKER");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(host->deploy().loadedImageCount(), 1u);
+}
+
+TEST(DeployFingerprint, TheAppTheScriptsAndThePackagingFileCarryOneFingerprint) {
+  const std::string_view app = game::Deploy::fingerprint();
+  EXPECT_EQ(app.size(), 64u);
+  EXPECT_EQ(app.find_first_not_of("0123456789abcdef"), std::string_view::npos);
+  EXPECT_EQ(testsupport::readFile(SCRIPT_ABI_FINGERPRINT_FILE), std::string(app) + "\n");
+  for (const char* script : {"modules/SceneRouter.so", "modules/gameManager.so", "scenes/newMainMenu.so",
+                             "pics/Strings.so"}) {
+    SCOPED_TRACE(script);
+    const std::string bytes = testsupport::readFile(std::filesystem::path(DEBUG_DOCS_DIR) / script);
+    auto section = game::findElfSection(bytes, kScriptAbiSection);
+    ASSERT_EQ(section.status, game::ElfSectionLookup::Status::Found);
+    EXPECT_EQ(section.bytes, std::string(app) + '\0');
   }
 }
 
@@ -117,6 +182,7 @@ TEST(DeploySimulator, SimulatorPathIsUsedOnlyInTheSimulator) {
 TEST_F(DeployFixture, AFileThatIsNotAScriptIsLetGoAgain) {
   install(fixtureScript("wrong_abi"), "s/wrong_abi.so");
   install(fixtureScript("no_entry"), "s/no_entry.so");
+  install(fixtureScript("no_main"), "s/no_main.so");
   auto openFds = [] {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
@@ -124,7 +190,7 @@ TEST_F(DeployFixture, AFileThatIsNotAScriptIsLetGoAgain) {
   };
   std::size_t before = openFds();
   for (int i = 0; i < 5; ++i)
-    for (const char* p : {"s/wrong_abi.so", "s/no_entry.so"})
+    for (const char* p : {"s/wrong_abi.so", "s/no_entry.so", "s/no_main.so"})
       EXPECT_THROW(deploy().runScript(p, BaseDir::Documents), ScriptError);
   EXPECT_EQ(openFds(), before);
   EXPECT_EQ(host->deploy().loadedImageCount(), 0u);

@@ -16,7 +16,7 @@ struct RouterFixture : ::testing::Test, testsupport::HostFixture {
 
   void SetUp() override {
     install(std::filesystem::path(DEBUG_DOCS_DIR) / "modules/SceneRouter.so", "modules/SceneRouter.so");
-    host->loadSceneRouter();  // documents folder, empty prefix
+    loadSceneRouter();  // documents folder, empty prefix
     router = host->globals().SceneRouter.get();
   }
   void addScreen(const std::string& path) { install(fixtureScript("screen"), path + ".so"); }

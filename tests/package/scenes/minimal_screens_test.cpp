@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "game/EventRecord.hpp"
 #include "game/images.hpp"
+#include "game/params.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "minimal/MinimalScreen.hpp"
 #include "support/game_host.hpp"
@@ -40,6 +41,17 @@ TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
     EXPECT_EQ(*engine::param<game::EventPtr>(visits[0].params, "event"), record);
     EXPECT_TRUE(log.contains(std::string("SCREEN ") + path + " shown event #4 type 5 errorCode 3 state 2"))
         << path;
+  }
+}
+
+TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
+  engine::SceneOptions o;
+  o.params = {{"errorCode", 3.0}};
+  try {
+    G().SceneRouter->gotoScene("scenes/errorScreen", o);
+    FAIL() << "no error raised";
+  } catch (const game::RoutingParamError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"errorCode\" is not a whole number"), std::string::npos) << e.what();
   }
 }
 

@@ -3,8 +3,7 @@
 // closed doors or the walk through the events) and the game's state machine
 // on one repeating 400 ms tick. Screens are views: the module routes them
 // through the scene router with the event record in the routing parameters
-// ("event", "result": std::shared_ptr<EventRecord>; "errorCode", "state":
-// int) and drives the waiting and question screens through UpdateCounter
+// (`event`, `result`, `errorCode`, `state`: game/params.hpp) and drives the waiting and question screens through UpdateCounter
 // (game/screens.hpp).
 //
 // Times are whole seconds. serverDelay is device seconds minus server
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "engine/object.hpp"
+#include "game/events.hpp"
 
 namespace game {
 
@@ -47,11 +47,7 @@ inline constexpr int ERROR_CODE_NO_POLL_FOUND_ON_REVEAL = 7;
 // Timing constants.
 inline constexpr std::int64_t DEFAULT_UPDATE_INTERVAL = 400;  // ms
 inline constexpr int CHECK_FOR_NEW_GAME_INTERVAL = 5;         // s
-inline constexpr int EVENT_QUESTION_MIN_DURATION = 7;         // s
-inline constexpr int EVENT_SURVEY_MIN_DURATION = 7;
-inline constexpr int EVENT_DEFAULT_MIN_DURATION = 1;
-inline constexpr int EVENT_SURVEY_RESULTS_MIN_DURATION = 3;
-inline constexpr int EVENT_PICTURE_MIN_DURATION = 3;
+// The least times left per event type: game/events.hpp.
 
 // Init sub-states (which reply the INIT state waits for).
 inline constexpr int INIT_STATE_GET_SERVER_TIME = 0;
