@@ -4,6 +4,11 @@
 // path always brings its new code, while an unchanged file (same device,
 // inode, size and modification time) reuses the image already loaded. No
 // image is ever unloaded: objects made by it may still be alive.
+//
+// Because of that reuse, two loads of one unchanged file share the image's
+// file-scope variables: a script must keep no mutable state there, only in
+// the object it returns or, for the process-wide flags, in Globals (see
+// game/script.hpp). Independent instances rest on that rule.
 #pragma once
 
 #include <sys/types.h>

@@ -4,6 +4,13 @@
 //   script_main() -> runs the script: builds and returns a fresh object.
 // The runner checks script_abi() before it calls script_main(). Bump
 // SCRIPT_ABI_VERSION whenever a layout shared across the boundary changes.
+//
+// A script keeps no mutable state at file scope (no writable globals, no
+// function-local statics that change): the runner reuses the loaded image of
+// an unchanged file, so two loads that must give independent instances share
+// every such variable. What a script builds belongs to the object that
+// script_main returns; the few process-wide flags shared by all instances
+// (such as isGuest_AlertShown) live in Globals.
 #pragma once
 
 #include <cstddef>
