@@ -9,6 +9,11 @@
 // file-scope variables: a script must keep no mutable state there, only in
 // the object it returns or, for the process-wide flags, in Globals (see
 // game/script.hpp). Independent instances rest on that rule.
+//
+// In the simulator a script read from its simulator path may be written back
+// scrambled to its own path; a native module rarely survives scrambling, so
+// nothing is written (and the reason is logged) unless the scrambled text
+// unscrambles to the very bytes that were read.
 #pragma once
 
 #include <sys/types.h>
