@@ -12,6 +12,9 @@
 // virtual. TLS peers are always verified. A cancelled request's listener is
 // never called again.
 //
+// The client adds no header of its own beyond what HTTP needs (no
+// Content-Type the caller did not give).
+//
 // Layer: core I/O. Knows nothing of display, scenes or the game.
 #pragma once
 

@@ -272,8 +272,11 @@ class CurlHttp final : public Http, public Source {
     }
     for (const auto& h : request.headers)
       t->headers = curl_slist_append(t->headers, (h.name + ": " + h.value).c_str());
-    // No "Expect: 100-continue" round trip before larger bodies.
+    // No "Expect: 100-continue" round trip before larger bodies, and no
+    // Content-Type that the caller did not give (curl adds a form type to
+    // every body by itself).
     t->headers = curl_slist_append(t->headers, "Expect:");
+    if (!findHeader(request.headers, "Content-Type")) t->headers = curl_slist_append(t->headers, "Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     t->lastActivityMs = realMs();
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) return failAtOnce(*t, "cannot start a transfer");

@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
 #include "engine/loop.hpp"
 #include "engine/settings.hpp"
 #include "engine/storage.hpp"
+#include "support/raw_http_server.hpp"
 #include "support/temp_dir.hpp"
 
 using engine::BaseDir;
@@ -251,4 +253,31 @@ TEST_F(HttpFixture, APeerWhoseCertificateIsNotTrustedIsRefused) {
   EXPECT_TRUE(events[0].isError);
   EXPECT_NE(events[0].errorMessage.find("certificate"), std::string::npos) << events[0].errorMessage;
   EXPECT_TRUE(events[0].response.empty());
+}
+
+TEST(HttpHeaders, ABodyGoesOutWithOnlyTheHeadersTheCallerGave) {
+  testsupport::RawHttpServer server([](const auto&) { return testsupport::RawHttpServer::reply(200, "ok"); });
+  testsupport::TempDir dir;
+  engine::Loop loop{std::make_shared<engine::VirtualTime>()};
+  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+  auto http = engine::makeCurlHttp(loop, storage);
+  http->request({"POST", server.url("/a"), {}, "{\"header\":{},\"body\":{}}"}, [](const HttpEvent&) {});
+  http->request({"POST", server.url("/b"), {{"Content-Type", "application/json; charset=utf-8"}, {"X-Mine", "1"}},
+                 "{}"},
+                [](const HttpEvent&) {});
+  loop.settle();
+  auto log = server.requests();
+  ASSERT_EQ(log.size(), 2u);
+  std::sort(log.begin(), log.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  std::vector<std::string> names;
+  for (const auto& [name, value] : log[0].headers) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"accept", "content-length", "host"}));
+  EXPECT_EQ(log[0].body, "{\"header\":{},\"body\":{}}");
+  ASSERT_NE(log[1].header("content-type"), nullptr);
+  EXPECT_EQ(*log[1].header("content-type"), "application/json; charset=utf-8");
+  EXPECT_EQ(std::count_if(log[1].headers.begin(), log[1].headers.end(),
+                          [](const auto& h) { return h.first == "content-type"; }),
+            1);
+  EXPECT_NE(log[1].header("x-mine"), nullptr);
 }
