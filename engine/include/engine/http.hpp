@@ -12,8 +12,11 @@
 // virtual. TLS peers are always verified. A cancelled request's listener is
 // never called again.
 //
-// The client adds no header of its own beyond what HTTP needs (no
-// Content-Type the caller did not give).
+// One request is one send: the client never sends a request again by itself
+// (a reused connection that dies before the reply is an error, not a hidden
+// second try), and a request other than GET or HEAD always goes on a fresh
+// connection that is not kept. The client adds no header of its own beyond
+// what HTTP needs (no Content-Type the caller did not give).
 //
 // Layer: core I/O. Knows nothing of display, scenes or the game.
 #pragma once

@@ -67,6 +67,8 @@ struct Transfer {
   std::int64_t lastActivityMs = 0;
   curl_off_t down = 0, up = 0, downTotal = 0;
   curl_off_t reportedDown = 0;
+  int sends = 0;             // how often curl was about to send the request
+  std::string refusal;       // why the pre-send check stopped it
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -111,6 +113,21 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, cu
   t->up = up;
   t->downTotal = downTotal;
   return 0;
+}
+
+// Runs each time curl is about to send the request, and once more when it
+// would send it again by itself (a reused connection that died, a refused
+// stream). That resend is stopped, so one request is one send and a lost
+// reply is an error the caller sees.
+int onPreRequest(void* user, char*, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  long hops = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &hops);
+  if (++t->sends > hops + 1) {
+    t->refusal = "the connection closed before a reply; the request is not sent again";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 void lowerWait(int& timeoutMs, std::int64_t limitMs) {
@@ -254,7 +271,15 @@ class CurlHttp final : public Http, public Source {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPreRequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
     const std::string& method = request.method;
+    // A request that changes something goes on a connection of its own and
+    // leaves none behind: it can never meet a pooled connection that died.
+    if (method != "GET" && method != "HEAD") {
+      curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+      curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    }
     if (method == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && request.body.empty()) {
@@ -310,6 +335,8 @@ class CurlHttp final : public Http, public Source {
       ev.isError = true;
       if (!message.empty()) {
         ev.errorMessage = std::move(message);
+      } else if (code == CURLE_ABORTED_BY_CALLBACK && !t->refusal.empty()) {
+        ev.errorMessage = t->refusal;
       } else {
         ev.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
       }

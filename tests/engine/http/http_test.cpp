@@ -255,6 +255,38 @@ TEST_F(HttpFixture, APeerWhoseCertificateIsNotTrustedIsRefused) {
   EXPECT_TRUE(events[0].response.empty());
 }
 
+TEST(HttpOneSend, ARequestIsSentOnceWhenItsConnectionDiesBeforeTheReply) {
+  // The server answers /keep and keeps the connection; it reads /die and
+  // closes the connection without a reply.
+  testsupport::RawHttpServer server([](const testsupport::RawHttpServer::Request& r) -> std::optional<std::string> {
+    if (r.line.find(" /keep ") != std::string::npos) return testsupport::RawHttpServer::reply(200, "kept");
+    return std::nullopt;
+  });
+  testsupport::TempDir dir;
+  engine::Loop loop{std::make_shared<engine::VirtualTime>()};
+  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+  auto http = engine::makeCurlHttp(loop, storage);
+  for (std::string method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    std::vector<HttpEvent> got;
+    auto collect = [&](const HttpEvent& e) { got.push_back(e); };
+    http->request({"GET", server.url("/keep"), {}, {}}, collect);  // leaves a connection in the pool
+    loop.settle();
+    const std::size_t before = server.requests().size();
+    http->request({method, server.url("/die"), {}, "{\"header\":{},\"body\":{}}"}, collect);
+    loop.settle();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[0].isError) << got[0].errorMessage;
+    EXPECT_TRUE(got[1].isError);
+    EXPECT_EQ(got[1].status, 0);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), before + 1) << "the request was sent again";
+    if (method == "POST") {  // never on a pooled connection
+      EXPECT_NE(log.back().connection, log[before - 1].connection);
+    }
+  }
+}
+
 TEST(HttpHeaders, ABodyGoesOutWithOnlyTheHeadersTheCallerGave) {
   testsupport::RawHttpServer server([](const auto&) { return testsupport::RawHttpServer::reply(200, "ok"); });
   testsupport::TempDir dir;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "devserver/devserver.hpp"
 #include "engine/log.hpp"
 #include "support/host_fixture.hpp"
+#include "support/raw_http_server.hpp"
 
 using engine::BaseDir;
 using game::RequestResult;
@@ -290,4 +293,59 @@ TEST(JsonManagerReplies, PollReplyMustBeABodyArrayOfAnswerAndPercentage) {
   }
   canned.stop();
   serving.join();
+}
+
+namespace {
+
+// A game server that reads each request and, once told to, closes the
+// connection without a reply; until then it answers and keeps the connection
+// open, so the client's pool holds one.
+struct DyingServerFixture : JsonManagerFixture {
+  std::atomic<bool> dying{false};
+  testsupport::RawHttpServer raw{[this](const testsupport::RawHttpServer::Request& r) -> std::optional<std::string> {
+    if (dying) return std::nullopt;
+    std::string body = r.line.find("get_poll_results") != std::string::npos ? R"({"header":{},"body":[]})"
+                       : r.line.find("compare_xml_version") != std::string::npos
+                           ? "<root/>"
+                           : R"({"header":{},"body":[{"server_time":"1700000000"}]})";
+    return testsupport::RawHttpServer::reply(200, body);
+  }};
+  std::size_t sent(const std::string& method) {
+    auto log = raw.requests();
+    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
+      return r.line.find("method=" + method + " ") != std::string::npos;
+    }));
+  }
+};
+
+}  // namespace
+
+TEST_F(DyingServerFixture, AReadOperationIsSentSixTimes1000MsApartThenGivesUp) {
+  G().hostName = raw.url("");
+  for (std::string op : {"get_server_time", "compare_xml_version", "get_poll_results"}) {
+    SCOPED_TRACE(op);
+    dying = false;
+    results.clear();
+    call(op);  // a good exchange first: its connection may stay pooled
+    loop().settle();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].result);
+    dying = true;
+    const std::size_t before = sent(op);
+    call(op);
+    loop().settle();
+    EXPECT_EQ(sent(op) - before, 1u);
+    for (std::size_t k = 2; k <= 6; ++k) {
+      loop().advance(999);
+      EXPECT_EQ(sent(op) - before, k - 1) << "early";
+      EXPECT_EQ(results.size(), 1u) << "gave up early";
+      loop().advance(1);
+      EXPECT_EQ(sent(op) - before, k);
+    }
+    loop().settle();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[1].result);
+    loop().advance(10'000);
+    EXPECT_EQ(sent(op) - before, 6u) << "no seventh send";
+  }
 }
