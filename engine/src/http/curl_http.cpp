@@ -5,6 +5,7 @@
 // loop with a ticket that cancel() marks, so a cancelled request stays silent
 // even when its report is already queued.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -68,6 +69,7 @@ struct Transfer {
   curl_off_t down = 0, up = 0, downTotal = 0;
   curl_off_t reportedDown = 0;
   int sends = 0;             // how often curl was about to send the request
+  bool secureSeen = false;   // a hop of it went over https
   std::string refusal;       // why the pre-send check stopped it
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -115,20 +117,31 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, cu
   return 0;
 }
 
-// Runs each time curl is about to send the request, and once more when it
-// would send it again by itself (a reused connection that died, a refused
-// stream). That resend is stopped, so one request is one send and a lost
-// reply is an error the caller sees.
+// Runs each time curl is about to send the request: once per redirect hop,
+// and once more when it would send it again by itself (a reused connection
+// that died, a refused stream). That resend is stopped, so one request is one
+// send per hop and a lost reply is an error the caller sees; so is a hop from
+// https back to http.
 int onPreRequest(void* user, char*, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
   long hops = 0;
   curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &hops);
+  char* scheme = nullptr;
+  curl_easy_getinfo(t->easy, CURLINFO_SCHEME, &scheme);
+  const bool secure = scheme && ::strcasecmp(scheme, "https") == 0;
   if (++t->sends > hops + 1) {
     t->refusal = "the connection closed before a reply; the request is not sent again";
     return CURL_PREREQFUNC_ABORT;
   }
+  if (t->secureSeen && !secure) {
+    t->refusal = "a redirect from https to http is refused";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t->secureSeen = t->secureSeen || secure;
   return CURL_PREREQFUNC_OK;
 }
+
+constexpr long kMaxRedirects = 10;
 
 void lowerWait(int& timeoutMs, std::int64_t limitMs) {
   if (limitMs < 0) return;
@@ -273,6 +286,12 @@ class CurlHttp final : public Http, public Source {
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPreRequest);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+    // Redirects are followed as a phone's client does, a bounded number of
+    // times; a POST answered 301, 302 or 303 goes on as a GET.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (!options_.trustFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.trustFile.c_str());
     const std::string& method = request.method;
     // A request that changes something goes on a connection of its own and
     // leaves none behind: it can never meet a pooled connection that died.
