@@ -198,8 +198,7 @@ TEST_F(JsonManagerFixture, ServerTimeNeedsTenDigitsAtCharacters38To47) {
     bool result;
   };
   for (Case c : {Case{{.truncateTo = 47}, true},   // what follows the digits does not matter
-                 Case{{.truncateTo = 46}, false},  // too short
-                 Case{{.status = 503}, false}}) {  // an error page: no digits there
+                 Case{{.truncateTo = 46}, false}}) {  // too short
     SCOPED_TRACE(testing::Message() << c.fault.truncateTo << " " << c.fault.status);
     results.clear();
     server.clearRequests();
@@ -214,6 +213,34 @@ TEST_F(JsonManagerFixture, ServerTimeNeedsTenDigitsAtCharacters38To47) {
     }
     EXPECT_EQ(server.requests("get_server_time").size(), 1u);  // a reply ends the request
   }
+}
+
+TEST_F(JsonManagerFixture, ServerTimeErrorStatusIsAFailedTry) {
+  for (int status : {400, 503}) {
+    SCOPED_TRACE(status);
+    results.clear();
+    server.clearRequests();
+    server.setFault("get_server_time", {.status = status});
+    json->getServerTime(collect());
+    loop().advance(4999);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(server.requests("get_server_time").size(), 5u);
+    loop().advance(1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].result);
+    EXPECT_FALSE(results[0].serverTime);
+    EXPECT_EQ(server.requests("get_server_time").size(), 6u);
+  }
+  // An error status on a try, then a reply: the reply's time.
+  server.clearFaults();
+  server.setFault("get_server_time", {.status = 500});
+  json->getServerTime(collect());
+  loop().settle();
+  server.clearFaults();
+  loop().advance(1000);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[1].result);
+  EXPECT_EQ(results[1].serverTime, "1700000000");
 }
 
 TEST_F(JsonManagerFixture, PollVotesComeFromTheStoredAnswersInReplyOrder) {
