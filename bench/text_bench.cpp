@@ -1,7 +1,10 @@
 // Text costs that must not grow faster than the text or the picture:
 //   BM_LayoutUnbrokenWord/N: one word of N letters without a break, wrapped
 //   into a 1000-unit box at size 40 (every line is a cut within the word);
-//   BM_LayoutWords/N: N letters of ordinary words, wrapped the same way.
+//   BM_LayoutWords/N: N letters of ordinary words, wrapped the same way;
+//   BM_RenderHugeGlyphs/S: eleven letters at size S into a 2500 x 25
+//   picture (a band above the letters' tops); the time should not grow
+//   with S.
 // Compare the time per letter across N: it should stay about flat.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,18 @@ void BM_LayoutWords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LayoutWords)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+void BM_RenderHugeGlyphs(benchmark::State& state) {
+  engine::text::Style style{"", static_cast<double>(state.range(0)), "left", 2500, 25};
+  std::size_t inked = 0;
+  for (auto _ : state) {
+    auto b = engine::text::render("ABCDEFGHIJK", style, 0xffffffffu, 1.0);
+    inked = 0;
+    for (std::size_t i = 3; i < b.rgba.size(); i += 4) inked += b.rgba[i] != 0;
+  }
+  state.counters["inked"] = static_cast<double>(inked);
+}
+BENCHMARK(BM_RenderHugeGlyphs)->Arg(100)->Arg(2000)->Arg(8000)->Arg(30000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
