@@ -85,6 +85,25 @@ TEST_F(JsonManagerFixture, ServerTimeSendsAnEmptyEnvelopeAndReadsTheTimeAndDelay
   EXPECT_EQ(sent[0].body, R"({"header":{},"body":{}})");
 }
 
+TEST_F(JsonManagerFixture, RequestsCarryNoHeaderOfTheClientsOwn) {
+  for (std::string op : {"get_server_time", "compare_xml_version", "get_poll_results"}) call(op);
+  loop().settle();
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 3u);
+  for (const auto& r : sent) {
+    SCOPED_TRACE(r.method);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : r.headers) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      // What the server's own library adds about the peer is not on the wire.
+      if (!lower.starts_with("remote_") && !lower.starts_with("local_")) names.push_back(lower);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"accept", "content-length", "host"}));
+  }
+}
+
 TEST_F(JsonManagerFixture, HeaderValuesAreJsonStringsInFieldOrder) {
   json->getPollResults(657, 0.5, collect());
   loop().settle();
