@@ -14,7 +14,8 @@ with words are drawn in each region's language.
     --resources DIR     region staging folders: DIR/<REGION>/pics/...
     --debug-docs DIR    the debug copy: DIR/pics/... (default region), DIR/sounds/...
     --app-resources DIR the app's own resources: splash pictures, DIR/sounds/...
-    --code DIR          the code package's staging folder: DIR/sounds/...
+
+The sounds ship with the app, never in a downloaded package.
 
 The sizes are the layout's: each picture is drawn at the size that the scale
 factor of the screen showing it turns into the intended size on the 1080 by
@@ -781,7 +782,7 @@ def finish(path, args):
 def targets(opts):
     """(kind, name, region, [output paths]) for every file that a run writes."""
     out = []
-    res, debug, app, code = (Path(p) for p in (opts.resources, opts.debug_docs, opts.app_resources, opts.code))
+    res, debug, app = (Path(p) for p in (opts.resources, opts.debug_docs, opts.app_resources))
     for path, where, _ in PICTURES:
         if where == "app":
             out.append(("picture", path, None, [app / path]))
@@ -793,7 +794,7 @@ def targets(opts):
             out.append(("picture", path, region, dests))
     for name in SOUNDS:
         rel = Path("sounds") / f"{name}.mp3"
-        out.append(("sound", name, None, [app / rel, debug / rel, code / rel]))
+        out.append(("sound", name, None, [app / rel, debug / rel]))
     return out
 
 
@@ -835,7 +836,7 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
-    for d in ("--resources", "--debug-docs", "--app-resources", "--code"):
+    for d in ("--resources", "--debug-docs", "--app-resources"):
         ap.add_argument(d, required=True)
     opts = ap.parse_args(argv)
     if opts.list:
