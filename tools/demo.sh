@@ -6,7 +6,7 @@
 # seconds after the game-end screen, or after DEMO_RUN_MS, and fails (exit
 # status 1) unless the game-end screen was shown.
 #   tools/demo.sh <build dir> [--short] [launcher options...]
-#   --short            the quick show (shows/short.xml, about 40 s) in place
+#   --short            the quick show (shows/short.xml, under a minute) in place
 #                      of the sample show (shows/sample.xml, about 3.5 min)
 #   DEMO_LEAD_SECONDS  seconds from now to the show's start (15; 5 with --short)
 #   DEMO_RUN_MS        time limit of the launcher (300000; 120000 with --short)
