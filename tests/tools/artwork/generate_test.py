@@ -47,7 +47,7 @@ class GeneratorRun(unittest.TestCase):
             (bin_dir / name).write_text(STAND_IN)
             (bin_dir / name).chmod(0o755)
         self.out = self.tmp / "out"
-        self.dirs = [f"--{d}={self.out / d}" for d in ("resources", "debug-docs", "app-resources", "code")]
+        self.dirs = [f"--{d}={self.out / d}" for d in ("resources", "debug-docs", "app-resources")]
         self.env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}", STAND_IN_LOG=str(self.tmp / "log"))
 
     def tearDown(self):
