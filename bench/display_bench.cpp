@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
   const std::string floor = "BM_SdlFullScreenTexture";
   printRatio(reporter, "scene frame", "BM_SceneFrame", floor, 1.6);
   printRatio(reporter, "  without the covered clear skipped", "BM_SceneFrameWithout/coveredClearSkipped", floor, 0);
-  printRatio(reporter, "  without opaque fills written", "BM_SceneFrameWithout/opaqueFillsWritten", floor, 0);
+  printRatio(reporter, "  without opaque fills and picture rows written", "BM_SceneFrameWithout/opaqueFillsWritten", floor, 0);
   printRatio(reporter, "  without turned pictures resampled", "BM_SceneFrameWithout/turnedResampled", floor, 0);
   printRatio(reporter, "  without all three (the old painter)", "BM_SceneFrameWithout/allThree", floor, 0);
   if (stillSeconds > 0) stillScreen(stillSeconds);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Memory over a long show: the local server plays a generated programme of
-# 300 events (questions, polls, results, texts; a few seconds each) and the
+# 300 events (questions, polls, results, texts; 4 to 8 seconds each) and the
 # launcher runs it offscreen, with a screenshot of every screen. The
 # launcher's RSS is read at every screen shown; the figure is the RSS at the
 # end against the RSS after the first 20 screens (the goal: within 10 %).
@@ -30,19 +30,20 @@ import importlib.util, sys
 spec = importlib.util.spec_from_file_location("make_long", "tools/devserver/shows/make_long.py")
 m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
 n = int(sys.argv[1]); events = []; t = 20; q = 0
+ask, show, say = 8, 4, 4  # seconds: question or poll, its results, a text
 for cycle in range(n // 3):
     first = 1000 + 3 * cycle + 1
     answers = [(f"answer{k}", f"Answer {k}", f"{first}{k}") for k in range(1, 5)]
     if cycle % 5 == 2:
-        events.append(m.event(first, t, 3, 5, 1, [("question", f"Poll {cycle}", None)] + answers))
-        events.append(m.event(first + 1, t + 3, 2, 3, 7, [("poll event id", first, None)]))
+        events.append(m.event(first, t, ask, 5, 1, [("question", f"Poll {cycle}", None)] + answers))
+        events.append(m.event(first + 1, t + ask, show, 3, 7, [("poll event id", first, None)]))
     else:
         q += 1
-        events.append(m.event(first, t, 3, 1, 1, [("question number", q, None), ("question", f"Question {q}", None)]
+        events.append(m.event(first, t, ask, 1, 1, [("question number", q, None), ("question", f"Question {q}", None)]
                               + answers + [("right answer", 1 + cycle % 4, None), ("score", 100, None)]))
-        events.append(m.event(first + 1, t + 3, 2, 3, 4))
-    events.append(m.event(first + 2, t + 5, 2, 2, 1, [("text message", f"Break {cycle + 1}", None)]))
-    t += 7
+        events.append(m.event(first + 1, t + ask, show, 3, 4))
+    events.append(m.event(first + 2, t + ask + show, say, 2, 1, [("text message", f"Break {cycle + 1}", None)]))
+    t += ask + show + say
 print('<?xml version="1.0" encoding="utf-8"?>\n<root>')
 print(f'  <Game Id="9003" XmlVersion="1" Name="Long show" GameType="1" StartTime="{{{{T+0}}}}" EndTime="{{{{T+{t + 5}}}}}">')
 print('    <GameOptions GameProperty="banner_up_image" PropertyValue="{{HOST}}/images/banner_up.png"/>')
@@ -60,7 +61,7 @@ settings = json.load(open(sys.argv[1]))
 settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2]
 print(json.dumps(settings, indent=2))
 PY
-seconds=$((15 + 20 + events / 3 * 7 + 30))
+seconds=$((15 + 20 + events / 3 * 16 + 30))
 "$build/launcher" --settings "$data/settings.json" --data "$data/app" --renderer offscreen \
   --run-for-ms $((seconds * 1000)) --screenshots "$data/shots" >"$data/launcher.log" 2>&1 &
 launcher=$!

@@ -279,6 +279,18 @@ Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
     e.h = p.h;
     e.opaque = true;
     for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
+    if (!e.opaque) {
+      for (int y = 0, run = 0; y < p.h; ++y) {
+        bool solid = true;
+        for (std::size_t i = static_cast<std::size_t>(y) * p.w * 4 + 3; solid && i < static_cast<std::size_t>(y + 1) * p.w * 4; i += 4)
+          solid = p.rgba[i] == 255;
+        run = solid ? run + 1 : 0;
+        if (run > e.solidEnd - e.solidTop) {
+          e.solidTop = y + 1 - run;
+          e.solidEnd = y + 1;
+        }
+      }
+    }
     made(e);
   }
   return e.tex ? &e : nullptr;
@@ -356,6 +368,31 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
                      vertex(m.apply(Point{b.xMin, b.yMax}), white, alpha, 0, 1)};
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   fillTriangles(v, 4, idx, 6, tex);
+}
+
+// A picture with see-through edges drawn opaque at its own size, on whole
+// pixels: its opaque rows are copied, the rest blended (blending an opaque
+// pixel gives that pixel: the same picture, for less).
+bool Painter::drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha) {
+  if (e.opaque || !options_.writeOpaqueFills || byte(alpha) != 255 || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+  if ((e.solidEnd - e.solidTop) * 4 < e.h) return false;  // too little to be worth three copies
+  Bounds pb = m.apply(b);
+  int x = static_cast<int>(std::lround(pb.xMin)), y = static_cast<int>(std::lround(pb.yMin));
+  auto whole = [](double v, double to) { return std::fabs(v - to) < 1e-6; };
+  if (!whole(pb.xMin, x) || !whole(pb.yMin, y) || !whole(pb.width(), e.w) || !whole(pb.height(), e.h)) return false;
+  startDrawing();
+  SDL_SetTextureAlphaMod(e.tex, 255);
+  auto rows = [&](int from, int to, SDL_BlendMode mode) {
+    if (to <= from) return;
+    SDL_SetTextureBlendMode(e.tex, mode);
+    SDL_Rect src{0, from, e.w, to - from}, dst{x, y + from, e.w, to - from};
+    SDL_RenderCopy(r_, e.tex, &src, &dst);
+  };
+  rows(0, e.solidTop, SDL_BLENDMODE_BLEND);
+  rows(e.solidTop, e.solidEnd, SDL_BLENDMODE_NONE);
+  rows(e.solidEnd, e.h, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  return true;
 }
 
 namespace {
@@ -444,6 +481,7 @@ void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
   if (!e) return;
   // An opaque picture drawn opaque is a plain copy: no blending.
   SDL_SetTextureBlendMode(e->tex, e->opaque && alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (!masked && drawSolidRows(*e, m, b, alpha)) return;
   drawTexture(*e, masked ? (e->rgba.empty() ? nullptr : e->rgba.data()) : img.pixmap->rgba.data(), m, b, alpha);
 }
 

@@ -2,7 +2,8 @@
 // letterbox transform, alpha down the tree, clips of scroll and table views,
 // fills, strokes, circles, lines, pictures (masked on the CPU) and texts.
 // Axis-aligned pictures and boxes use SDL's copy and fill paths; opaque boxes
-// are written, not blended. Turned pictures and texts are resampled on the
+// are written, not blended, and so are the opaque rows of a picture drawn
+// at its own size. Turned pictures and texts are resampled on the
 // CPU into one streaming texture when the renderer is SDL's software one
 // (its triangle path costs several times more); anything else turned goes
 // through SDL_RenderGeometry. The clear is left out when the first thing
@@ -32,7 +33,7 @@ class Painter {
     // The ways of spending less per frame, each exact; on unless a
     // benchmark or a test compares with one off.
     bool skipCoveredClear = true;
-    bool writeOpaqueFills = true;
+    bool writeOpaqueFills = true;  // and the opaque rows of pictures at their own size
     bool resampleTurned = true;
     // Textures unused this long (ms) are dropped; beyond the budget the
     // least recently used go first. Those of the frame being drawn stay.
@@ -60,6 +61,7 @@ class Painter {
     std::uint64_t usedFrame = 0;
     bool made = false;
     bool opaque = false;  // every pixel: nothing shows through
+    int solidTop = 0, solidEnd = 0;  // the longest run of rows with every pixel opaque
     // The pixels of what has no picture of its own (texts, masked
     // pictures), kept while turned drawing may resample them.
     std::vector<std::uint8_t> rgba;
@@ -77,6 +79,7 @@ class Painter {
   void drawImage(const Image& img, const Affine& m, double alpha);
   void drawText(const Text& t, const Affine& m, double alpha);
   void drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
+  bool drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha);
   bool drawResampled(const std::uint8_t* rgba, int w, int h, const Affine& m, const Bounds& b, double alpha);
   SDL_Texture* upload(int w, int h, const std::uint8_t* rgba);
   Entry& use(Entry& e);

@@ -241,3 +241,29 @@ TEST_F(PainterTest, TexturesUnusedForAWhileGoAndTheBudgetHolds) {
   EXPECT_GE(p->cachedTextures(), 1u);
   EXPECT_LE(p->cachedBytes(), o.budgetBytes);
 }
+
+TEST_F(PainterTest, PicturesWithSeeThroughEdgesLookAsWhenBlendedWhole) {
+  picture(ramps(108, 192), 540, 960, 1080, 1920);  // an opaque cover
+  auto edged = ramps(120, 90);
+  struct Case {
+    double x, y, w, h, alpha;
+  };
+  // At its own size on whole pixels (opaque rows copied), then off the
+  // pixel grid, scaled, faded and mirrored (blended whole).
+  for (Case c : {Case{200, 200, 120, 90, 1}, Case{500, 200, 120, 90, 1}, Case{800.5, 200.25, 120, 90, 1},
+                 Case{200, 600, 240, 180, 1}, Case{600, 600, 120, 90, 0.5}})
+  {
+    auto img = picture(edged, c.x, c.y, c.w, c.h);
+    img->alpha = c.alpha;
+  }
+  picture(edged, 900, 900, 120, 90)->xScale = -1;
+  Target before(1080, 1920), after(1080, 1920);
+  auto old = painter(before, plain());
+  auto now = painter(after);
+  paint(*old, before);
+  paint(*now, after);
+  int differing = 0;
+  for (int y = 0; y < 1920; ++y)
+    for (int x = 0; x < 1080; ++x) differing += before.at(x, y) != after.at(x, y);
+  EXPECT_EQ(differing, 0);
+}
