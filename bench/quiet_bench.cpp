@@ -1,11 +1,11 @@
 // What a quiet second costs: a still screen in a window with the audio
 // device open, against the same with no audio device (the baseline), and
-// against the device kept running as it was before it was paused while
-// nothing plays. The three run at once in child processes (the machine may
-// be shared, so their figures are neighbours), each for --seconds=N (60),
-// after a sound has played and a second has passed; each measures its own
-// CPU with getrusage. Then how long closing the audio takes, paused and
-// running.
+// against the device kept running as it was before it was paused and then
+// closed while nothing plays. The three run at once in child processes (the
+// machine may be shared, so their figures are neighbours), each for
+// --seconds=N (60), after a sound has played and the quiet spell before the
+// device closes has passed; each measures its own CPU with getrusage. Then
+// how long the Audio object takes to go (what exit waits for).
 #include <SDL.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,6 +65,7 @@ struct Figures {
 // In a child: the still screen with its audio, measured.
 Figures quietScreen(Mode mode, int seconds, const std::filesystem::path& dir) {
   setenv("SDL_AUDIODRIVER", mode == Mode::NoDevice ? "no-such-driver" : "dummy", 1);
+  if (mode == Mode::Running) setenv("ENGINE_AUDIO_QUIET_CLOSE_MS", "1000000000", 1);
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) setenv("SDL_VIDEODRIVER", "dummy", 0);
   Loop loop;
@@ -79,7 +80,7 @@ Figures quietScreen(Mode mode, int seconds, const std::filesystem::path& dir) {
   newText(d.stage().get(), "Next question soon", 540, 960, "HelveticaNeueLTStd-Hv.otf", 70);
   auto audio = std::make_unique<Audio>(loop, storage);
   audio->play(audio->loadSound(BaseDir::Resource, "tone.wav"));
-  loop.after(1000, [&loop] { loop.quit(); });
+  loop.after(6000, [&loop] { loop.quit(); });  // the quiet spell before the device closes, and a second
   loop.run();
   if (mode == Mode::Running)
     if (SDL_AudioDeviceID id = openOutputDevice()) SDL_PauseAudioDevice(id, 0);  // as it was: never paused
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "tone.wav", std::ios::binary) << toneWav();
   const Mode modes[] = {Mode::NoDevice, Mode::Paused, Mode::Running};
-  const char* names[] = {"no audio device (baseline)", "audio open, paused while quiet", "audio open, never paused (as before)"};
+  const char* names[] = {"no audio device (baseline)", "audio open, paused then closed", "audio open, never paused (as before)"};
   int fds[3][2];
   pid_t pids[3];
   for (int i = 0; i < 3; ++i) {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     std::printf("  %-38s CPU %.3f%% of one core", names[i], got[i].cpuPercent);
     if (i > 0 && got[0].cpuPercent > 0) std::printf(" = %.2f x baseline", got[i].cpuPercent / got[0].cpuPercent);
-    std::printf(", closing the audio %.1f ms\n", got[i].closeMs);
+    std::printf(", the audio goes in %.1f ms\n", got[i].closeMs);
   }
   std::printf("goal: audio open costs no more than the baseline: %s\n",
               got[1].cpuPercent <= got[0].cpuPercent * 1.1 ? "met" : "NOT met");

@@ -137,3 +137,31 @@ TEST_F(AudioTest, TheDeviceIsPausedWhileNothingPlaysAndResumedByAPlay) {
   ::unsetenv("SDL_DISKAUDIODELAY");
   ::unsetenv("SDL_DISKAUDIOFILE");
 }
+
+TEST_F(AudioTest, AfterAQuietSpellTheDeviceIsClosedAndTheNextPlayOpensIt) {
+  useDriver("disk");
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ::setenv("SDL_DISKAUDIOFILE", (dir / "tmp/out.raw").c_str(), 1);
+  ::setenv("ENGINE_AUDIO_QUIET_CLOSE_MS", "20", 1);
+  std::filesystem::create_directories(dir / "tmp");
+  auto first = std::make_unique<engine::Audio>(loop, storage);
+  engine::Audio second(loop, storage);
+  engine::SoundHandle click = second.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED)) << "closed after the quiet spell";
+  // Both objects still have a device; a play opens it again and is heard.
+  EXPECT_TRUE(first->hasDevice());
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(second.plays().back().audible);
+  EXPECT_NE(mixerDeviceStatus(), SDL_AUDIO_STOPPED);
+  // A sound loaded while closed loads (the device opens for it).
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED));
+  EXPECT_NE(first->loadSound(engine::BaseDir::Resource, "sounds/click.wav"), engine::kNoSound);
+  first.reset();  // one object goes while the other's device is open or closed
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED));
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(second.plays().back().audible);
+  ::unsetenv("SDL_DISKAUDIODELAY");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ::unsetenv("ENGINE_AUDIO_QUIET_CLOSE_MS");
+}
