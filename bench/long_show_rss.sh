@@ -81,6 +81,7 @@ done
 end=$(awk '/VmRSS/ {print $2}' "/proc/$launcher/status" 2>/dev/null || tail -1 "$samples" | cut -d' ' -f2)
 at20=$(awk '$1 >= 20 {print $2; exit}' "$samples")
 echo "long show: $events events, $seen screens shown, $(ls "$data/shots" 2>/dev/null | wc -l) screenshots"
+echo "screenshots by screen: $(ls "$data/shots" 2>/dev/null | sed 's/^[0-9]*-//; s/\.png$//' | sort | uniq -c | awk '{printf "%s %s, ", $2, $1}')"
 if [ -n "$at20" ] && [ -n "$end" ]; then
   awk -v a="$at20" -v e="$end" 'BEGIN {
     r = e / a; printf "RSS after 20 screens %.1f MiB, at the end %.1f MiB: %.3f x; goal within 10%%: %s\n",
