@@ -2,3 +2,8 @@ add_gtest(package_screens_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/minimal_screens_test.cpp
   LIBS app_host minimal_screen)
 add_dependencies(package_screens_tests scripts)
+
+add_gtest(package_waiting_screen_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/waiting_screen_test.cpp
+  LIBS app_host minimal_screen)
+add_dependencies(package_waiting_screen_tests scripts)
