@@ -230,7 +230,11 @@ class WaitingScreen final : public engine::Scene, public game::CounterScreen {
     G_.SceneRouter->gotoScene("scenes/newMainMenu", o);
   }
 
-  bool isIos() const { return device_ && device_->platformName() == "iPhone OS"; }
+  bool isIos() const {
+    if (!device_) return false;
+    const std::string& name = device_->platformName();
+    return name == "ios" || name == "iPhone OS";
+  }
 
   Globals& G_;
   engine::Loop& loop_;

@@ -42,6 +42,13 @@ struct Waiting : ::testing::Test, testsupport::GameHost {
   }
   std::shared_ptr<engine::Scene> scene() { return G().SceneRouter->getScene(kPath); }
   void update(int s) { std::dynamic_pointer_cast<game::CounterScreen>(scene())->UpdateCounter(s); }
+  // Updates one tick (400 ms) apart.
+  void ticks(const std::vector<int>& seconds) {
+    for (int s : seconds) {
+      update(s);
+      loop().advance(400);
+    }
+  }
 
   static void walk(const engine::Group& g, const std::function<void(const std::shared_ptr<engine::DisplayObject>&)>& fn) {
     for (const auto& c : g.children()) {
@@ -115,12 +122,27 @@ TEST_F(Waiting, TheCounterShowsTheSecondsInTwoSizes) {
   EXPECT_EQ(counter()->y, shape()->y);
 }
 
+TEST(WaitingOnIos, TheCounterStandsThirtyUnitsLower) {
+  engine::Settings settings;
+  settings.set("device.platformName", "ios");
+  testsupport::GameHost host(settings);
+  host.loadGameModules();
+  host.G().SceneRouter->gotoScene(kPath);
+  auto screen = host.G().SceneRouter->getScene(kPath);
+  std::dynamic_pointer_cast<game::CounterScreen>(screen)->UpdateCounter(9);
+  std::shared_ptr<engine::Text> text;
+  std::shared_ptr<engine::Image> shape;
+  Waiting::walk(*screen->view, [&](const auto& o) {
+    if (auto t = std::dynamic_pointer_cast<engine::Text>(o)) text = t;
+    if (auto i = std::dynamic_pointer_cast<engine::Image>(o); i && i->path.ends_with("SHAPE_TIMER.png")) shape = i;
+  });
+  ASSERT_TRUE(text && shape);
+  EXPECT_EQ(text->y, shape->y + host.G().SIZE(30));
+}
+
 TEST_F(Waiting, ReadySetAndGoComeOnceEachAndGoHalfASecondAfterTheFirstOne) {
   route();
-  for (int s : {5, 4, 3, 3, 3, 2, 2}) {
-    update(s);
-    loop().advance(400);
-  }
+  ticks({5, 4, 3, 3, 3, 2, 2});
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{1, 1, 0}));
   update(1);
   loop().advance(400);
@@ -138,20 +160,14 @@ TEST_F(Waiting, ReadySetAndGoComeOnceEachAndGoHalfASecondAfterTheFirstOne) {
 
 TEST_F(Waiting, AJumpFromFourToTwoShowsNoReady) {
   route();
-  for (int s : {4, 2, 1}) {
-    update(s);
-    loop().advance(400);
-  }
+  ticks({4, 2, 1});
   loop().advance(200);
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{0, 1, 1}));
 }
 
 TEST_F(Waiting, ASecondCountdownStartsWithoutTheEarlierPicturesAndWithTheLastText) {
   route();
-  for (int s : {3, 2, 1}) {
-    update(s);
-    loop().advance(400);
-  }
+  ticks({3, 2, 1});
   loop().advance(200);
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{1, 1, 1}));
   leaveFor("scenes/pleaseWaitScreen");
@@ -159,10 +175,7 @@ TEST_F(Waiting, ASecondCountdownStartsWithoutTheEarlierPicturesAndWithTheLastTex
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{0, 0, 0}));
   route();
   EXPECT_EQ(counter()->text, "01");
-  for (int s : {3, 2, 1}) {
-    update(s);
-    loop().advance(400);
-  }
+  ticks({3, 2, 1});
   loop().advance(200);
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{1, 1, 1}));
 }
