@@ -50,6 +50,9 @@ std::string Time_Formatter(int s) {
 class WaitingScreen final : public engine::Scene, public game::CounterScreen {
  public:
   // The services are held here: the screen may outlive the globals' copy.
+  // Its pending timers and heartbeat steps do nothing once it has gone; it
+  // cancels nothing when destroyed, which may happen while the services
+  // themselves are torn down.
   explicit WaitingScreen(Globals& G)
       : G_(G), loop_(*G.svc.loop), transitions_(*G.svc.transitions), display_(*G.svc.display),
         device_(G.svc.device) {
@@ -57,10 +60,6 @@ class WaitingScreen final : public engine::Scene, public game::CounterScreen {
     sync_ = std::dynamic_pointer_cast<game::SyncGameApi>(G.deploy->runScript(path, G.ROOT_DIR));
     if (!sync_) throw std::runtime_error(path + " returned no mini-game");
     G.RING = nullptr;
-  }
-  ~WaitingScreen() override {
-    stopHeartbeat();
-    loop_.cancel(goTimer_);
   }
 
   void create(engine::SceneEvent&) override {

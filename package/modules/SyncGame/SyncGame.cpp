@@ -47,14 +47,6 @@ SyncGame::SyncGame(SyncGameDeps deps) : deps_(std::move(deps)), G_(deps_.globals
   }
 }
 
-SyncGame::~SyncGame() {
-  deps_.loop.cancel(afterTap_);
-  deps_.transitions.cancelTarget(syncGroup.get());
-  for (const auto& s : symbols_)
-    if (s) deps_.transitions.cancelTarget(s.get());
-  if (points_) deps_.transitions.cancelTarget(points_.get());
-}
-
 std::shared_ptr<engine::Image> SyncGame::symbol(int k) const {
   return k >= 1 && k <= 4 ? symbols_[static_cast<std::size_t>(k - 1)] : nullptr;
 }

@@ -64,8 +64,10 @@ struct SyncGameDeps {
 
 class SyncGame final : public SyncGameApi {
  public:
+  // Work still pending when the module goes (the slides, the wait after a
+  // tap) does nothing from then on; nothing is cancelled in the destructor,
+  // which may run while the services themselves are being torn down.
   explicit SyncGame(SyncGameDeps deps);
-  ~SyncGame() override;
 
   void Init(engine::Group* group) override;
   void CHECK(int secondsLeft, engine::Group& group) override;
