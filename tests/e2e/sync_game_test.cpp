@@ -2,6 +2,7 @@
 // realigns the game's clock, so that the countdown goes on from 11 s and the
 // question comes 11 s after the tap, with the bonus added and left pending.
 #include "show_run.hpp"
+#include "support/view_search.hpp"
 
 TEST(SyncGameShow, ARightTapRealignsTheCountdownAndTheQuestionFollowsElevenSecondsLater) {
   e2e::ShowRun run("sample.xml", 30);
@@ -13,14 +14,8 @@ TEST(SyncGameShow, ARightTapRealignsTheCountdownAndTheQuestionFollowsElevenSecon
   ASSERT_TRUE(run.loop().runUntil([&] { return lastCount() == 17; }, 120'000));
   run.loop().advance(100);  // the panel's slide has ended
   auto screen = run.G().SceneRouter->getScene("scenes/waitingScreen");
-  std::shared_ptr<engine::DisplayObject> right;  // the first question's right answer is 2
-  std::function<void(const engine::Group&)> find = [&](const engine::Group& g) {
-    for (const auto& c : g.children()) {
-      if (c->tag == engine::Tag("pic2")) right = c;
-      if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) find(*sub);
-    }
-  };
-  find(*screen->view);
+  // The first question's right answer is 2.
+  auto right = testsupport::findTagged(*screen->view, engine::Tag("pic2"));
   ASSERT_TRUE(right);
   const double delayBefore = run.G().gameManager->getServerDelay();
   auto at = engine::Display::centerOf(*right);

@@ -17,6 +17,7 @@
 #include "game/screens.hpp"
 #include "support/host_fixture.hpp"
 #include "support/programme.hpp"
+#include "support/view_search.hpp"
 
 namespace fs = std::filesystem;
 
@@ -82,14 +83,7 @@ TEST_P(WaitingPictures, PlainCountdownPanelAndRightTap) {
   auto panel = shot("syncGame");
   EXPECT_NE(plain, panel);
   // The right symbol is the question's right answer, 1.
-  std::shared_ptr<engine::DisplayObject> right;
-  std::function<void(const engine::Group&)> find = [&](const engine::Group& g) {
-    for (const auto& c : g.children()) {
-      if (c->tag == engine::Tag("pic1")) right = c;
-      if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) find(*sub);
-    }
-  };
-  find(*screen->view);
+  auto right = testsupport::findTagged(*screen->view, engine::Tag("pic1"));
   ASSERT_TRUE(right);
   auto at = engine::Display::centerOf(*right);
   host->display().touch(engine::TouchPhase::Began, at.x, at.y);

@@ -18,6 +18,7 @@
 #include "game/screens.hpp"
 #include "support/game_host.hpp"
 #include "support/programme.hpp"
+#include "support/view_search.hpp"
 
 namespace {
 
@@ -50,11 +51,9 @@ struct Waiting : ::testing::Test, testsupport::GameHost {
     }
   }
 
-  static void walk(const engine::Group& g, const std::function<void(const std::shared_ptr<engine::DisplayObject>&)>& fn) {
-    for (const auto& c : g.children()) {
-      fn(c);
-      if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) walk(*sub, fn);
-    }
+  static void walk(const engine::Group& g,
+                   const std::function<void(const std::shared_ptr<engine::DisplayObject>&)>& fn) {
+    testsupport::walkView(g, fn);
   }
   std::shared_ptr<engine::Text> counter() {
     std::shared_ptr<engine::Text> found;
@@ -71,13 +70,7 @@ struct Waiting : ::testing::Test, testsupport::GameHost {
     return out;
   }
   std::shared_ptr<engine::Image> shape() { return images("SHAPE_TIMER.png").at(0); }
-  std::shared_ptr<engine::DisplayObject> backButton() {
-    std::shared_ptr<engine::DisplayObject> found;
-    walk(*scene()->view, [&](const auto& o) {
-      if (o->tag == engine::Tag("back")) found = o;
-    });
-    return found;
-  }
+  std::shared_ptr<engine::DisplayObject> backButton() { return testsupport::findTagged(*scene()->view, "back"); }
   // Counts per picture name, in the order READY, SET, GO.
   std::vector<std::size_t> readySetGo() {
     return {images("READY.jpg").size(), images("SET.jpg").size(), images("GO.jpg").size()};
@@ -296,9 +289,7 @@ TEST_F(Waiting, BeforeTheFirstQuestionTheMiniGamePanelSlidesInAndARightTapMovesT
   update(18);
   loop().advance(520);
   ASSERT_EQ(symbols().size(), 4u);
-  std::shared_ptr<engine::DisplayObject> right;
-  for (const auto& s : symbols())
-    if (s->tag == engine::Tag("pic1")) right = s;
+  auto right = testsupport::findTagged(*scene()->view, engine::Tag("pic1"));
   ASSERT_TRUE(right);
   auto at = engine::Display::centerOf(*right);
   host->display().touch(engine::TouchPhase::Began, at.x, at.y);
