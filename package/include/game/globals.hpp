@@ -29,6 +29,7 @@ class Display;
 class NativeUi;
 class Audio;
 class Device;
+class DisplayObject;
 }  // namespace engine
 
 namespace game {
@@ -134,6 +135,10 @@ struct Globals {
 
   // Set by the first scene.
   std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // The waiting screen's progress ring over the countdown and its handle
+  // picture, which the mini-game dims and restores; nothing builds them yet.
+  std::shared_ptr<engine::DisplayObject> RING, Handle;
 
   // Shared by every game-server client instance.
   bool isGuest_AlertShown = false;
