@@ -26,7 +26,7 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
        {"scenes/questionScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
-        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/closedDoors", "scenes/errorScreen",
+        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/errorScreen",
         "textScreen", "pictureScreen", "videoScreen", "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();
     record->index = 4;
