@@ -72,6 +72,20 @@ class JsonManagerApi : public engine::Object {
   // "get_poll_results"; on success `votes`.
   virtual void getPollResults(const HeaderValue& gameID, const HeaderValue& pollId,
                               RequestCallback callback) = 0;
+
+  // "add_a_new_user_if_doesnt_exists_new_version": registers the user with
+  // this device (attempt 1) or moves the account here (attempt 2). Missing
+  // values go as "Unknown" (email, address), "1" (phone) and "NoPush"
+  // (onesignal_id); device_id is never sent: the platform's device id is.
+  // "new device id" asks the user whether to move the account (yes: the
+  // same registration with attempt 2; no: onFailure); any other reply calls
+  // onSuccess. A transport error calls neither.
+  virtual void addFacebookUser(const HeaderValue& facebook_id, const HeaderValue& attempt,
+                               const HeaderValue& device_id, const HeaderValue& full_name,
+                               const std::optional<HeaderValue>& email, const std::optional<HeaderValue>& address,
+                               const std::optional<HeaderValue>& phone,
+                               const std::optional<HeaderValue>& onesignal_id, std::function<void()> onSuccess,
+                               std::function<void()> onFailure = {}) = 0;
 };
 
 }  // namespace game
