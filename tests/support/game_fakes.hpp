@@ -5,6 +5,8 @@
 // caller completes or fails.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -83,6 +85,13 @@ class FakeJson final : public game::JsonManagerApi {
   void getPollResults(const game::HeaderValue& gameID, const game::HeaderValue& pollId,
                       game::RequestCallback cb) override {
     calls.push_back({"get_poll_results", std::move(cb), gameID.text(), pollId.text()});
+  }
+  // The game never registers users.
+  void addFacebookUser(const game::HeaderValue&, const game::HeaderValue&, const game::HeaderValue&,
+                       const game::HeaderValue&, const std::optional<game::HeaderValue>&,
+                       const std::optional<game::HeaderValue>&, const std::optional<game::HeaderValue>&,
+                       const std::optional<game::HeaderValue>&, std::function<void()>, std::function<void()>) override {
+    ADD_FAILURE() << "addFacebookUser called by the game";
   }
   int pending(const std::string& method) const {
     int n = 0;
