@@ -99,6 +99,15 @@ struct UserFixture : Stack, testsupport::HostFixture {
     waitFor(o);
     return o;
   }
+  // A start, a sign-in, then the sign-out's outcome.
+  Outcomes signInThenOut() {
+    start();
+    EXPECT_EQ(login().success, 1);
+    Outcomes o;
+    user->LOG_OUT(o.onSuccess(), o.onFailure());
+    waitFor(o);
+    return o;
+  }
   std::vector<nlohmann::json> registrations() {
     std::vector<nlohmann::json> out;
     for (const auto& r : server.requests(kRegister)) out.push_back(nlohmann::json::parse(r.body)["header"]);
@@ -332,11 +341,7 @@ TEST_F(UserSession, IdsThatAreNoPlainTokensNeverNameAPicture) {
 }
 
 TEST_F(UserSession, SignOutLeavesAGuestAndKeepsTheMarkerAndPictures) {
-  start();
-  ASSERT_EQ(login().success, 1);
-  Outcomes o;
-  user->LOG_OUT(o.onSuccess(), o.onFailure());
-  waitFor(o);
+  Outcomes o = signInThenOut();
   EXPECT_EQ(o.success, 1);
   EXPECT_TRUE(user->isGuest);
   EXPECT_FALSE(user->USER_INFO.fbID);
@@ -354,11 +359,7 @@ struct UserSessionOnAndroid : ::testing::Test, UserFixture {
 };
 
 TEST_F(UserSessionOnAndroid, SignOutWithdrawsThePermissionsAndEndsOnce) {
-  start();
-  ASSERT_EQ(login().success, 1);
-  Outcomes o;
-  user->LOG_OUT(o.onSuccess(), o.onFailure());
-  waitFor(o);
+  Outcomes o = signInThenOut();
   EXPECT_EQ(o.success, 1);
   EXPECT_EQ(o.failure, 0);
   auto targets = server.social().graphRequests();
