@@ -227,6 +227,14 @@ class JsonManager final : public game::JsonManagerApi {
     sendRegistration(r);
   }
 
+  void updateUserScore(const HeaderValue&, const HeaderValue&, const HeaderValue&, const HeaderValue&,
+                       const HeaderValue&, std::int64_t) override {}
+
+  void getFacebookScore(int, const std::vector<std::string>&, game::ReplyTextCallback,
+                        game::DoneCallback failure) override {
+    if (failure) deps_.loop.post(std::move(failure));
+  }
+
  private:
   void start(ReplyForm form, const std::string& method, const Fields& fields, RequestCallback callback) {
     auto r = std::make_shared<ReadRequest>();
