@@ -263,6 +263,7 @@ class JsonManager final : public game::JsonManagerApi {
     deps_.http.request(std::move(request), [deps, r](const engine::HttpEvent& ev) {
       if (ev.isError) {
         engine::log("userListed listener error");
+        if (r->onFailure) r->onFailure();
         return;
       }
       std::string result;
@@ -271,8 +272,12 @@ class JsonManager final : public game::JsonManagerApi {
           reply["body"][0].is_object() && reply["body"][0].contains("result") && reply["body"][0]["result"].is_string())
         result = reply["body"][0]["result"].get<std::string>();
       engine::log("result = " + result);
-      if (result != "new device id") {
+      if (result == "OK") {
         if (r->onSuccess) r->onSuccess();
+        return;
+      }
+      if (result != "new device id") {
+        if (r->onFailure) r->onFailure();
         return;
       }
       deps.alertShown = true;

@@ -5,6 +5,7 @@
 #include "game/modules/USER_Handler.hpp"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -400,4 +401,54 @@ TEST_F(UserSession, FriendsReloadInMemoryAndUpdatesReRegister) {
   EXPECT_EQ(regs[1]["email"], "new@example.test");
   EXPECT_EQ(userFile()["phone"], "0541234567");
   for (const auto& line : log.lines()) EXPECT_EQ(line.find("0541234567"), std::string::npos) << line;
+}
+
+// The test user is already registered with another device: the game
+// client asks whether to move the account here.
+TEST_F(UserSession, AUserOfAnotherDeviceSignsInOnlyWhenTheAccountMovesHere) {
+  httplib::Client other(server.baseUrl());
+  nlohmann::ordered_json envelope = {
+      {"header", {{"facebook_id", kTestUser}, {"attempt", "1"}, {"device_id", "another-device"},
+                  {"full_name", "x"}, {"email", "x"}, {"address", "x"}, {"phone", "1"}, {"onesignal_id", "NoPush"}}},
+      {"body", {{"result", "OK"}}}};
+  ASSERT_TRUE(other.Post((std::string("/api.ashx?method=") + kRegister).c_str(), envelope.dump(), "text/plain"));
+  server.clearRequests();
+  start();
+  for (int button : {2, 1}) {
+    SCOPED_TRACE(button);
+    Outcomes o;
+    user->LOGIN(o.onSuccess(), o.onFailure());
+    ASSERT_TRUE(host->loop().runUntil([&] { return !host->ui().alerts().empty(); }, 30'000));
+    EXPECT_EQ(host->ui().alerts()[0].title, "t");
+    EXPECT_TRUE(host->globals().isGuest_AlertShown);
+    host->ui().pressAlertButton(button);
+    waitFor(o);
+    if (button == 2) {
+      EXPECT_EQ(o.failure, 1);
+      EXPECT_EQ(o.success, 0);
+      EXPECT_TRUE(user->isGuest);
+      EXPECT_FALSE(has("IL_USER_INFO.txt"));
+      EXPECT_EQ(registrations().size(), 1u);
+    } else {
+      EXPECT_EQ(o.success, 1);
+      EXPECT_EQ(o.failure, 0);
+      EXPECT_FALSE(user->isGuest);
+      auto regs = registrations();
+      ASSERT_EQ(regs.size(), 3u);
+      EXPECT_EQ(regs[2]["attempt"], "2");
+      regs[2]["attempt"] = "1";
+      EXPECT_EQ(regs[2], regs[1]);  // the same registration but for the attempt
+    }
+  }
+}
+
+TEST_F(UserSession, ARegistrationWithoutAReplyFailsTheSignIn) {
+  server.setFault(kRegister, devserver::Fault{.drop = 1});
+  start();
+  Outcomes o = login();
+  EXPECT_EQ(o.failure, 1);
+  EXPECT_EQ(o.success, 0);
+  EXPECT_TRUE(user->isGuest);
+  EXPECT_FALSE(has("IL_USER_INFO.txt"));
+  EXPECT_TRUE(log.contains("userListed listener error"));
 }
