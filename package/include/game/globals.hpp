@@ -30,6 +30,7 @@ class NativeUi;
 class Audio;
 class Device;
 class DisplayObject;
+class Social;
 }  // namespace engine
 
 namespace game {
@@ -63,6 +64,7 @@ struct Services {
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
+  engine::Social* social = nullptr;   // social sign-in and graph requests
   bool isSimulator = false;
 };
 
