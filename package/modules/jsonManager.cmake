@@ -1,1 +1,1 @@
-add_script(module_jsonManager modules/jsonManager jsonManager.cpp)
+add_script(module_jsonManager modules/jsonManager jsonManager.cpp jsonManager_more.cpp)

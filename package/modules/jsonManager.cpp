@@ -37,6 +37,7 @@
 #include "game/globals.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/script.hpp"
+#include "jsonManager_more.hpp"
 
 namespace {
 
@@ -189,9 +190,9 @@ struct Registration {
   std::function<void()> onSuccess, onFailure;
 };
 
-class JsonManager final : public game::JsonManagerApi {
+class JsonManager final : public JsonManagerFurther {
  public:
-  explicit JsonManager(JsonManagerDeps deps) : deps_(deps) {}
+  JsonManager(Globals& G, JsonManagerDeps deps) : JsonManagerFurther(G), deps_(deps) {}
 
   void getServerTime(RequestCallback callback) override {
     start(ReplyForm::ServerTime, "get_server_time", {}, std::move(callback));
@@ -260,7 +261,8 @@ class JsonManager final : public game::JsonManagerApi {
     request.body = envelope(r->fields, true);
     // What the reply needs outlives this instance: the services and globals.
     JsonManagerDeps deps = deps_;
-    deps_.http.request(std::move(request), [deps, r](const engine::HttpEvent& ev) {
+    Globals* G = &globals();
+    deps_.http.request(std::move(request), [deps, r, G](const engine::HttpEvent& ev) {
       if (ev.isError) {
         engine::log("userListed listener error");
         if (r->onFailure) r->onFailure();
@@ -285,10 +287,10 @@ class JsonManager final : public game::JsonManagerApi {
       const std::string key = "Already_Registered_with_Other_Device";
       if (!deps.ui) return;
       deps.ui->showAlert(t.text(key, "title"), t.text(key, "body"), {t.text(key, "btn1"), t.text(key, "btn2")},
-                         [deps, r](const engine::AlertEvent& a) {
+                         [deps, r, G](const engine::AlertEvent& a) {
                            if (a.index == 1) {
                              r->fields[1].second = "2";
-                             JsonManager again(deps);
+                             JsonManager again(*G, deps);
                              again.sendRegistration(r);
                            } else if (a.index == 2 && r->onFailure) {
                              r->onFailure();
@@ -303,7 +305,7 @@ class JsonManager final : public game::JsonManagerApi {
 }  // namespace
 
 SCRIPT_MAIN(G) {
-  return std::make_shared<JsonManager>(JsonManagerDeps{
+  return std::make_shared<JsonManager>(G, JsonManagerDeps{
       .loop = *G.svc.loop,
       .http = *G.svc.http,
       .storage = *G.svc.storage,

@@ -18,6 +18,7 @@
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/screens.hpp"
+#include "support/json_further_ignored.hpp"
 
 namespace gametest {
 
@@ -68,7 +69,7 @@ class FakeRouter final : public game::SceneRouterApi {
   engine::Loop& loop_;
 };
 
-class FakeJson final : public game::JsonManagerApi {
+class FakeJson final : public JsonFurtherIgnored {
  public:
   struct Call {
     std::string method;

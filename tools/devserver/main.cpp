@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
       o.bucket.region = settings->getString("storage.region", o.bucket.region);
       o.bucket.accessKeyId = settings->getString("storage.accessKeyId");
       o.bucket.secretAccessKey = settings->secret("storage.secretAccessKey");
+      o.push.appId = settings->getString("regions.IL.pushAppId");
+      o.push.restApiKey = settings->secret("push.restApiKey");
     } else if (arg == "--geo-country") {
       o.geoCountry = value;
     } else {

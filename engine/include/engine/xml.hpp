@@ -124,6 +124,8 @@ class XmlDocument {
 
   // The document node: its child is the document element.
   XmlNode node() const;
+  // The document element (the first top-level element), whatever its name.
+  XmlNode root() const;
   XmlNodes children(std::string_view name) const { return node().children(name); }
   XmlNode child(std::string_view name) const { return node().child(name); }
 

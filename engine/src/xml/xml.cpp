@@ -132,4 +132,6 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const Storage& storage, BaseDir d
 
 XmlNode XmlDocument::node() const { return XmlNode(impl_->doc.internal_object()); }
 
+XmlNode XmlDocument::root() const { return XmlNode(impl_->doc.document_element().internal_object()); }
+
 }  // namespace engine

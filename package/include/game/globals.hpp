@@ -31,6 +31,7 @@ class Audio;
 class Device;
 class DisplayObject;
 class Social;
+class XmlDocument;
 }  // namespace engine
 
 namespace game {
@@ -78,6 +79,12 @@ struct FriendInfo {
 struct LegacyUserInfo {
   std::string fbID, full_name, email, phone;
   std::vector<FriendInfo> friends;
+};
+
+// One question of a tournament as the riddle requests give it; every value
+// as text.
+struct QuestionInfo {
+  std::string questionTime, id, rightAnswer, duration;
 };
 
 // The running score: a number at start, the decimal text of the total after
@@ -144,4 +151,11 @@ struct Globals {
 
   // Shared by every game-server client instance.
   bool isGuest_AlertShown = false;
+
+  // The older versus mode and configuration: read by the game-server
+  // client's further operations; nothing in the app sets them.
+  std::shared_ptr<const engine::XmlDocument> EXTERNAL_XML, VERSUS_XML;
+  std::vector<QuestionInfo> questions;  // the riddles of one tournament
+  // Tells the user the network is gone, then runs the callback it is given.
+  std::function<void(std::function<void()> then)> GLOBAL_NO_INTERNET_SHOW_MESSAGE;
 };

@@ -26,6 +26,7 @@
 #include "engine/httpdate.hpp"
 #include "bucket.hpp"
 #include "game_api.hpp"
+#include "push.hpp"
 #include "store.hpp"
 #include "transport.hpp"
 
@@ -99,6 +100,7 @@ struct DevServer::Impl {
   std::vector<LoggedRequest> log;
   std::unique_ptr<Bucket> bucket;  // when the options name a folder
   Geo geo;
+  Push push;
 
   std::int64_t now() const {
     std::function<std::int64_t()> c;
@@ -127,6 +129,10 @@ struct DevServer::Impl {
       body.append(data, n);
       return true;
     });
+    answerApi(req, res, body);
+  }
+
+  void answerApi(const httplib::Request& req, httplib::Response& res, const std::string& body) {
     std::string method = req.get_param_value("method");
     LoggedRequest entry{req.method, req.path, method, body, {}};
     for (const auto& [k, v] : req.headers) entry.headers.emplace_back(k, v);
@@ -219,6 +225,8 @@ bool DevServer::start(std::string* error) {
   Impl* impl = impl_.get();
   http.Post(R"(/api\.ashx)", [impl](const httplib::Request& req, httplib::Response& res,
                                      const httplib::ContentReader& reader) { impl->serveApi(req, res, reader); });
+  // The riddle methods are read by GET.
+  http.Get(R"(/api\.ashx)", [impl](const httplib::Request& req, httplib::Response& res) { impl->answerApi(req, res, ""); });
   http.Post("/admin/fault",
             [impl](const httplib::Request& req, httplib::Response& res) { impl->serveAdminFault(req, res); });
   impl_->social.install(http);
@@ -240,6 +248,8 @@ bool DevServer::start(std::string* error) {
     impl_->bucket->install(http);
   }
   impl_->geo.install(http);
+  impl_->push.configure(impl_->options.push);
+  impl_->push.install(http);
   http.set_post_routing_handler([impl](const httplib::Request&, httplib::Response& res) {
     res.set_header("Date", engine::formatHttpDate(impl->now()));
   });
@@ -325,6 +335,13 @@ void DevServer::clearBucketFaults() {
 void DevServer::setGeoCountry(std::optional<std::string> country) { impl_->geo.setCountry(std::move(country)); }
 
 SocialProvider& DevServer::social() { return impl_->social; }
+
+std::vector<PushNotification> DevServer::pushNotifications() const { return impl_->push.notifications(); }
+
+void DevServer::addRiddle(const std::string& id, const std::string& appId, std::int64_t timeMs,
+                          const std::string& rightAnswer, const std::string& duration) {
+  if (impl_->store) impl_->store->addRiddle({id, appId, timeMs, rightAnswer, duration});
+}
 
 std::vector<LoggedRequest> DevServer::requests() const {
   std::lock_guard lock(impl_->mutex);

@@ -111,16 +111,18 @@ ApiReply friendsHighScores(const nlohmann::json& h, Store& store, std::int64_t n
 
 ApiReply handleGameApi(const std::string& method, const std::string& body, GameApiContext& ctx) {
   if (method == "get_server_time") return serverTime(ctx.now);
-  if (method == "compare_xml_version") {
+  if (method == "compare_xml_version" || method == "compare_xml_vs_version") {
     auto programme = ctx.programme();
     if (!programme) return {404, "text/plain", "no show loaded\n"};
     return {200, "application/xml", std::move(*programme)};
   }
+  if (method == "GetCurrentRiddle" || method == "GetAllRiddles") return *handleOlderApi(method, {}, ctx);
   auto envelope = nlohmann::json::parse(body, nullptr, false);
   if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("header") ||
       !envelope["header"].is_object())
     return resultReply("bad request", 400);
   const auto& h = envelope["header"];
+  if (auto older = handleOlderApi(method, h, ctx)) return std::move(*older);
   if (method == "add_a_new_user_if_doesnt_exists_new_version") return registerUser(h, ctx.store);
   if (method == "insert_user_answer") return insertAnswer(h, ctx.store, ctx.now);
   if (method == "get_poll_results") return pollResults(h, ctx.store);

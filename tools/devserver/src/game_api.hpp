@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "store.hpp"
 
 namespace devserver {
@@ -24,5 +26,10 @@ struct GameApiContext {
 };
 
 ApiReply handleGameApi(const std::string& method, const std::string& body, GameApiContext& ctx);
+
+// The older methods (riddles, details, votes, versus, challenges), given the
+// request's header; nothing for a method they do not know.
+std::optional<ApiReply> handleOlderApi(const std::string& method, const nlohmann::json& header,
+                                       GameApiContext& ctx);
 
 }  // namespace devserver

@@ -31,6 +31,32 @@ CREATE TABLE IF NOT EXISTS answers (
   score INTEGER NOT NULL,
   at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS answers_by_question ON answers (game_id, question_id);
+CREATE TABLE IF NOT EXISTS details (
+  facebook_id TEXT PRIMARY KEY,
+  full_name TEXT NOT NULL,
+  phone TEXT NOT NULL,
+  age TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS opponent_changes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  game_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  percentage TEXT NOT NULL,
+  artist_number TEXT NOT NULL,
+  facebook_id TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS challenges (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_1 TEXT NOT NULL,
+  player_2 TEXT NOT NULL,
+  score_1 TEXT NOT NULL,
+  score_2 TEXT,
+  interaction_id TEXT NOT NULL,
+  update_time INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS riddles (
+  id TEXT NOT NULL,
+  app_id TEXT NOT NULL,
+  riddle_time INTEGER NOT NULL,
+  right_answer TEXT NOT NULL,
+  duration TEXT NOT NULL);
 )";
 
 }  // namespace
@@ -105,6 +131,68 @@ std::vector<ScoreRow> Store::scores(const std::vector<std::string>& facebookIds,
     s.bind(1, id).bind(2, since);
     if (s.step()) out.push_back({s.text(0), s.text(1), s.integer(2)});
   }
+  return out;
+}
+
+void Store::putDetails(const std::string& facebookId, const std::string& fullName, const std::string& phone,
+                       const std::string& age) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "INSERT OR REPLACE INTO details (facebook_id, full_name, phone, age) VALUES (?1, ?2, ?3, ?4)");
+  s.bind(1, facebookId).bind(2, fullName).bind(3, phone).bind(4, age);
+  s.step();
+}
+
+void Store::addOpponentChange(const OpponentChange& c) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "INSERT INTO opponent_changes (game_id, type, percentage, artist_number, facebook_id) "
+              "VALUES (?1, ?2, ?3, ?4, ?5)");
+  s.bind(1, c.gameId).bind(2, c.type).bind(3, c.percentage).bind(4, c.artistNumber).bind(5, c.facebookId);
+  s.step();
+}
+
+void Store::addChallenge(const ChallengeRow& c) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "INSERT INTO challenges (player_1, player_2, score_1, interaction_id, update_time) "
+              "VALUES (?1, ?2, ?3, ?4, ?5)");
+  s.bind(1, c.player1).bind(2, c.player2).bind(3, c.score1).bind(4, c.interactionId).bind(5, c.updateTime);
+  s.step();
+}
+
+std::vector<ChallengeRow> Store::challenges(const std::string& facebookId) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "SELECT id, player_1, player_2, score_1, COALESCE(score_2, ''), interaction_id, update_time "
+              "FROM challenges WHERE player_1 = ?1 OR player_2 = ?1 ORDER BY id");
+  s.bind(1, facebookId);
+  std::vector<ChallengeRow> out;
+  while (s.step())
+    out.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.integer(6)});
+  return out;
+}
+
+bool Store::deleteChallenge(std::int64_t id, const std::string& facebookId) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "DELETE FROM challenges WHERE id = ?1 AND (player_1 = ?2 OR player_2 = ?2)");
+  s.bind(1, id).bind(2, facebookId);
+  s.step();
+  return sqlite3_changes(db_) > 0;
+}
+
+void Store::addRiddle(const RiddleRow& r) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "INSERT INTO riddles (id, app_id, riddle_time, right_answer, duration) VALUES (?1, ?2, ?3, ?4, ?5)");
+  s.bind(1, r.id).bind(2, r.appId).bind(3, r.riddleTimeMs).bind(4, r.rightAnswer).bind(5, r.duration);
+  s.step();
+}
+
+std::vector<RiddleRow> Store::riddles() {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT id, app_id, riddle_time, right_answer, duration FROM riddles ORDER BY riddle_time, rowid");
+  std::vector<RiddleRow> out;
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.integer(2), s.text(3), s.text(4)});
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/object.hpp"
+#include "game/globals.hpp"
 
 namespace game {
 
@@ -66,6 +67,21 @@ class HeaderValue {
   std::string text_;
 };
 
+// The current question of the riddle request: `question` is set when the
+// reply's first record carries a `riddleTime`.
+struct QuestionResult {
+  bool result = false;
+  std::optional<QuestionInfo> question;
+};
+using QuestionCallback = std::function<void(const QuestionResult& res)>;
+
+// One challenge between two players of the versus mode, every value as text.
+struct ChallengeRecord {
+  std::string id, update_time, challenger_id, challenger_name, challenger_score, chalengee_id, chalengee_name,
+      chalengee_score, challenge_URL, p1_oneSignal;
+};
+using ChallengesCallback = std::function<void(const std::vector<ChallengeRecord>& challenges)>;
+
 class JsonManagerApi : public engine::Object {
  public:
   // "get_server_time"; on success `serverTime` and `serverDelay`.
@@ -107,6 +123,56 @@ class JsonManagerApi : public engine::Object {
   // `failure` when given.
   virtual void getFacebookScore(int scoreType, const std::vector<std::string>& facebookFriends,
                                 ReplyTextCallback success, DoneCallback failure = {}) = 0;
+
+  // --- Further operations, kept for the older riddle and versus modes ---
+  // "GetCurrentRiddle" by GET, with the read operations' retry rule.
+  virtual void getQuestion(QuestionCallback callback) = 0;
+  // "GetAllRiddles" by GET, with the retry rule: replaces the global
+  // `questions` with the first tournament's riddles when the reply has any;
+  // `result` true on every reply.
+  virtual void getQuestions(RequestCallback callback) = 0;
+  // "insert_user_answer" with the user's details; a reply shows the
+  // confirmation alert, a transport error the error screen.
+  virtual void inputDeatailes(const HeaderValue& facebookID, const HeaderValue& fullName, const HeaderValue& phone,
+                              const HeaderValue& age) = 0;
+  // "insert_user_answer_and_vote". With vote_for 3 the callback runs on
+  // "ok" and on a transport error; otherwise a transport error shows the
+  // error screen. "wrong_device" shows the unregistered-device alert once
+  // per run.
+  virtual void insert_user_answer_and_vote(const HeaderValue& game_id, const HeaderValue& facebook_id,
+                                           const HeaderValue& DeviceID, const HeaderValue& score,
+                                           const HeaderValue& user_type, const HeaderValue& vote_for,
+                                           DoneCallback callback) = 0;
+  // Sends nothing: logs the legacy record's details (phone and e-mail
+  // replaced when given), then runs the callback.
+  virtual void sendUserInfo(const std::optional<std::string>& newPhone, const std::optional<std::string>& newEmail,
+                            DoneCallback callback) = 0;
+  // "compare_xml_vs_version": as getXMLVerison, with the values given.
+  virtual void getXML_versus_Verison(RequestCallback callback, const HeaderValue& gameID,
+                                     const HeaderValue& xmlVersion) = 0;
+  // "add_subtract_to_opponent": addOrRemove "1" subtracts, "2" adds; a
+  // refusal shows the other-device alert once per run, a transport error
+  // the error screen.
+  virtual void addOrRemoveFromOpponent(const HeaderValue& gameID, const HeaderValue& addOrRemove,
+                                       const HeaderValue& percentage, const HeaderValue& artist_number,
+                                       const HeaderValue& facebook_id) = 0;
+  // A push notification to one push id; its outcome is shown in an alert.
+  virtual void sendOnesignalPushTouser(const std::string& _onesignalID) = 0;
+  // "add_new_challenge", then a push notification to the challenged players.
+  virtual void challenge_fb_friends(const HeaderValue& challenger_id, const std::vector<std::string>& challengee_list,
+                                    const HeaderValue& challenge_id, const HeaderValue& score,
+                                    DoneCallback callback) = 0;
+  // "get_all_challenges" of the legacy record's user.
+  virtual void getAllChallenges(ChallengesCallback callback) = 0;
+  // "delete_challenge" of the legacy record's user.
+  virtual void deleteChallenge(const HeaderValue& id, DoneCallback callback) = 0;
+  // Download the pictures that EXTERNAL_XML, VERSUS_XML or the file
+  // "generic_versus_xml.xml" name and the temporary folder lacks; the
+  // callback runs once all have ended. A file name that is not a plain
+  // token is skipped with a log line.
+  virtual void downloadResManager(DoneCallback callback) = 0;
+  virtual void download_VERSUS_ResManager(DoneCallback callback) = 0;
+  virtual void download_generic_VERSUS_ResManager(DoneCallback callback) = 0;
 };
 
 }  // namespace game

@@ -64,6 +64,20 @@ struct LoggedRequest {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// The push service's account the stand-in accepts.
+struct PushOptions {
+  std::string appId;
+  engine::Secret restApiKey;
+};
+
+// A notification request as received; the Authorization header's value is
+// never kept, only whether it carried the right key.
+struct PushNotification {
+  std::string body;
+  std::string contentType;
+  bool authorised = false;
+};
+
 struct Options {
   int port = 0;                          // 0: any free port
   std::string dbPath = ":memory:";       // SQLite database file
@@ -74,6 +88,7 @@ struct Options {
   BucketOptions bucket;
   std::optional<std::string> geoCountry = "IL";  // GET /json's country; none: a reply without one
   std::optional<std::string> socialUsersFile;  // users of the identity provider (social.hpp)
+  PushOptions push;  // POST /api/v1/notifications
 };
 
 class DevServer {
@@ -115,6 +130,13 @@ class DevServer {
   void setGeoCountry(std::optional<std::string> country);
   // The identity provider and graph (users, switches).
   SocialProvider& social();
+
+  // The push service's notification requests, in order.
+  std::vector<PushNotification> pushNotifications() const;
+  // A riddle of the older riddle methods (after start()); its time in epoch
+  // milliseconds.
+  void addRiddle(const std::string& id, const std::string& appId, std::int64_t timeMs,
+                 const std::string& rightAnswer, const std::string& duration);
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requests(const std::string& method) const;
