@@ -2,7 +2,8 @@
 // record is the global USER_INFO; pictures are the id followed by ".jpg" in
 // the temporary folder, fetched from the graph's base address (a setting).
 // An id that is not a plain token (game::isPlainId) never names a file: its
-// picture is skipped with a log line and counts as done.
+// picture is skipped with a log line and counts as done. A picture answered
+// with an HTTP error status is a failed download and leaves no file.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -192,9 +193,14 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
     }
     engine::HttpRequest request;
     request.url = graphBase_ + id + "/picture?type=large";
-    G_.svc.http->download(std::move(request), BaseDir::Temporary, id + ".jpg", [done](const engine::HttpEvent& ev) {
+    engine::Storage* storage = G_.svc.storage;
+    const std::string file = id + ".jpg";
+    G_.svc.http->download(std::move(request), BaseDir::Temporary, file, [done, storage, file](const engine::HttpEvent& ev) {
       if (ev.phase != engine::HttpEvent::Phase::Ended) return;
-      done(!ev.isError && ev.status < 400);
+      const bool ok = !ev.isError && ev.status < 400;
+      // An error page is no picture: it must not pass for one later.
+      if (!ev.isError && !ok) storage->remove(BaseDir::Temporary, file);
+      done(ok);
     });
   }
 

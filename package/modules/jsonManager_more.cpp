@@ -12,6 +12,8 @@
 // - a picture whose file name is not a plain token (game::isPlainId, with
 //   one extension) is skipped with a log line: outside data never names a
 //   path;
+// - a picture download answered with an HTTP error status leaves no file,
+//   so an error page never passes for a picture that is present;
 // - a versus programme with an HTTP error status is a failed try, and the
 //   last good programme stays until a try succeeds, as for the programme.
 #include "jsonManager_more.hpp"
@@ -297,9 +299,12 @@ void downloadPictures(Globals& G, const std::vector<Picture>& pictures, DoneCall
   for (const Picture* p : needed) {
     engine::HttpRequest request;
     request.url = p->url;
+    engine::Storage* storage = G.svc.storage;
     G.svc.http->download(std::move(request), engine::BaseDir::Temporary, p->fileName,
-                         [count](const engine::HttpEvent& ev) {
+                         [count, storage, file = p->fileName](const engine::HttpEvent& ev) {
                            if (ev.phase != engine::HttpEvent::Phase::Ended) return;
+                           // An error page is no picture: it must not pass for one later.
+                           if (!ev.isError && ev.status >= 400) storage->remove(engine::BaseDir::Temporary, file);
                            if (++count->ended == count->started && count->callback) count->callback();
                          });
   }

@@ -234,6 +234,7 @@ TEST_F(FurtherFixture, ChallengePushesToTheChallengedPlayersWithTheKeyOnlyInItsH
   EXPECT_EQ(challenges[0].chalengee_score, "");
   EXPECT_EQ(challenges[0].challenge_URL, "inter-9");
   json->deleteChallenge(challenges[0].id, [&] { ++done; });
+  settle();
   json->getAllChallenges([&](const auto& c) { challenges = c; });
   settle();
   EXPECT_EQ(done, 2);
@@ -295,6 +296,7 @@ TEST_F(FurtherFixture, PictureManagersSkipNamesThatAreNotPlainAndCallBackOnce) {
   json->downloadResManager([&] { ++done; });
   settle();
   EXPECT_EQ(done, 1);
+  EXPECT_FALSE(host->storage().exists(BaseDir::Temporary, "splash.png"));  // the server had none
   EXPECT_TRUE(log.contains("The file splash.png does NOT exists"));
   EXPECT_TRUE(log.contains("Picture skipped: its file name is not a plain name"));
   EXPECT_FALSE(log.contains("escape"));
