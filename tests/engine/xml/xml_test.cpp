@@ -147,3 +147,11 @@ TEST(XmlReader, ADocumentTypeIsSkippedAndItsEntitiesAreNeverExpanded) {
     EXPECT_FALSE(doc->child("DOCTYPE"));
   }
 }
+
+TEST(XmlReader, TheRootIsTheDocumentElementWhateverItsName) {
+  auto doc = engine::XmlDocument::parse("<?xml version=\"1.0\"?><!-- c --><cfg a=\"1\"><x/></cfg>");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->root().name(), "cfg");
+  EXPECT_TRUE(doc->root().child("x"));
+  EXPECT_EQ(doc->root(), doc->child("cfg"));
+}

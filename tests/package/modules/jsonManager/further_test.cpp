@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devserver/devserver.hpp"
+#include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "engine/ui.hpp"
 #include "engine/xml.hpp"
@@ -69,6 +70,7 @@ struct FurtherFixture : Server, testsupport::HostFixture, ::testing::Test {
     return out;
   }
   std::vector<engine::AlertInfo> alerts() { return host->ui().alerts(); }
+  std::string deviceId() { return G().svc.device->deviceId(); }
 };
 
 }  // namespace
@@ -308,4 +310,16 @@ TEST_F(FurtherFixture, PictureManagersSkipNamesThatAreNotPlainAndCallBackOnce) {
   json->download_generic_VERSUS_ResManager([&] { ++done; });  // no such file: at once
   settle();
   EXPECT_EQ(done, 3);
+}
+
+TEST_F(FurtherFixture, AVoteFromTheBoundDeviceIsTakenAndItsCallbackRuns) {
+  json->addFacebookUser("1001", 1, "", "Dana", std::nullopt, std::nullopt, std::nullopt, std::nullopt, [] {});
+  settle();
+  int done = 0;
+  json->insert_user_answer_and_vote(657, "1001", deviceId(), 40, 1, 3, [&] { ++done; });
+  json->insert_user_answer_and_vote(657, "1001", deviceId(), 40, 1, 1, [&] { ++done; });  // no callback
+  settle();
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_TRUE(log.contains("LIVE VOTE AND SCORE SENT..."));
 }
