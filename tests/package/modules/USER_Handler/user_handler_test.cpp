@@ -28,20 +28,9 @@ const std::vector<std::string> kFriendIds = {"10000987654321012", "1000012345678
 
 // The local stack, running before the host is made (the host's social
 // client reads its addresses from the settings).
-struct Stack {
-  devserver::DevServer server{testsupport::socialStackOptions()};
-  Stack() {
-    std::string error;
-    if (!server.start(&error)) throw std::runtime_error(error);
-  }
+struct Stack : testsupport::SocialStack {
   engine::Settings settings(const std::string& graphPath = "/graph/", const std::string& platform = "Linux") {
-    engine::Settings s;
-    s.set("social.clientId", "showgame-desktop");
-    s.set("social.authorizeUrl", server.baseUrl() + "/oauth/authorize");
-    s.set("social.tokenUrl", server.baseUrl() + "/oauth/token");
-    s.set("social.graphBase", server.baseUrl() + graphPath);
-    s.set("social.browserCommand", nlohmann::json::array({FAKEBROWSER}));
-    s.set("social.loginTimeoutSeconds", 120);
+    engine::Settings s = SocialStack::settings(graphPath);
     s.set("device.platformName", platform);
     return s;
   }

@@ -21,30 +21,12 @@ namespace {
 constexpr const char* kTestUser = "100004567890123";
 const std::vector<std::string> kFriendIds = {"10000987654321012", "1000012345678901", "100001111122222"};
 
-struct Stack {
-  devserver::DevServer server{testsupport::socialStackOptions()};
-  Stack() {
-    std::string error;
-    if (!server.start(&error)) throw std::runtime_error(error);
-  }
-  engine::Settings settings(const std::string& graphPath) {
-    engine::Settings s;
-    s.set("social.clientId", "showgame-desktop");
-    s.set("social.authorizeUrl", server.baseUrl() + "/oauth/authorize");
-    s.set("social.tokenUrl", server.baseUrl() + "/oauth/token");
-    s.set("social.graphBase", server.baseUrl() + graphPath);
-    s.set("social.browserCommand", nlohmann::json::array({FAKEBROWSER}));
-    s.set("social.loginTimeoutSeconds", 120);
-    return s;
-  }
-};
-
-struct LegacyFixture : Stack, testsupport::HostFixture {
+struct LegacyFixture : testsupport::SocialStack, testsupport::HostFixture {
   engine::LogCapture log;
   std::shared_ptr<game::FacebookModuleApi> fb;
 
   explicit LegacyFixture(const std::string& graphPath = "/graph/")
-      : Stack(), HostFixture(Stack::settings(graphPath)) {
+      : SocialStack(), HostFixture(SocialStack::settings(graphPath)) {
     for (const char* m : {"fileHandler", "facebook_Module"})
       install(fs::path(DEBUG_DOCS_DIR) / "modules" / (std::string(m) + ".so"), std::string("modules/") + m + ".so");
     fb = runModule<game::FacebookModuleApi>("facebook_Module");
