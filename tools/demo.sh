@@ -67,7 +67,8 @@ fi
 port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
 "$build/devserver" --port "$port" --db "$data/devserver.db" --show "$show" \
   --lead-seconds "${DEMO_LEAD_SECONDS:-$lead}" --images "$data/images" \
-  --social-users tools/devserver/social/users.json --social-approval "$approval" >"$data/devserver.log" 2>&1 &
+  --social-users tools/devserver/social/users.json --social-approval "$approval" \
+  --settings settings/demo.json >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q "listening" "$data/devserver.log" 2>/dev/null && break
@@ -77,8 +78,8 @@ done
 grep -q "listening" "$data/devserver.log" || fail "the local game server is not listening"
 cat "$data/devserver.log"
 
-# The game server's and the identity provider's addresses are settings: the
-# demo's settings with this port.
+# The game server's, the identity provider's and the push service's
+# addresses are settings: the demo's settings with this port.
 python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" >"$data/settings.json" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
@@ -86,6 +87,7 @@ settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2
 social = settings.setdefault("social", {})
 social.update(authorizeUrl=sys.argv[2] + "/oauth/authorize", tokenUrl=sys.argv[2] + "/oauth/token",
               graphBase=sys.argv[2] + "/graph/", browserCommand=[sys.argv[3]])
+settings.setdefault("push", {})["host"] = sys.argv[2]
 print(json.dumps(settings, indent=2))
 PY
 

@@ -1,10 +1,12 @@
 // The local stack's binary for the demo: serves on 127.0.0.1 until SIGINT or
 // SIGTERM.
 //   devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]
-//             [--bucket-dir DIR --settings FILE] [--geo-country CC]
+//             [--bucket-dir DIR] [--settings FILE] [--geo-country CC]
 //             [--social-users FILE] [--social-approval auto|page]
 // The bucket's name, region and keys are the settings file's "storage.*"
-// values, the same file the app reads.
+// values, the same file the app reads; the push service's REST key and app
+// id its "push.restApiKey" and "regions.IL.pushAppId" (without them the push
+// endpoint takes nothing).
 #include <signal.h>
 
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace {
 int usage(const char* why) {
   std::cerr << "devserver: " << why << "\n"
             << "usage: devserver [--port N] [--db FILE] [--show FILE] [--lead-seconds N] [--start-epoch N] [--images DIR]\n"
-            << "                 [--bucket-dir DIR --settings FILE] [--geo-country CC]\n"
+            << "                 [--bucket-dir DIR] [--settings FILE] [--geo-country CC]\n"
             << "                 [--social-users FILE] [--social-approval auto|page]\n";
   return 2;
 }
