@@ -1,6 +1,122 @@
-// The screen "scenes/pleaseWaitScreen", for now a stand-in that logs and records
-// what the game gives it.
-#include "game/script.hpp"
-#include "minimal/entry.hpp"
+// The screen "scenes/pleaseWaitScreen", shown while the game waits for an
+// event that is neither a question nor a poll: two flamingos walk to and
+// fro under the title, crossing in the middle, while the screen is shown.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <memory>
+#include <vector>
 
-SCRIPT_MAIN(G) { return game::makeMinimalScreen(G, "scenes/pleaseWaitScreen"); }
+#include "common/BackButton.hpp"
+#include "engine/display.hpp"
+#include "engine/lifetime.hpp"
+#include "engine/scene.hpp"
+#include "engine/transition.hpp"
+#include "game/globals.hpp"
+#include "game/modules/Visual_Helper.hpp"
+#include "game/script.hpp"
+
+namespace {
+
+// One step of a walk: where the walker goes (an offset from the centre, or
+// none) and the horizontal scale it turns to (or none), and how long it takes.
+struct WalkStep {
+  std::optional<double> dx;
+  std::optional<double> xScale;
+  std::int64_t ms;
+};
+
+// The walk of the picture that starts right of the centre; the other one
+// walks its mirror image. A cycle lasts 5000 ms.
+constexpr double kWalkReach = 200;
+const std::array<WalkStep, 4> kWalk = {{
+    {-kWalkReach, std::nullopt, 2000},  // walks to the left
+    {std::nullopt, -1.0, 500},          // mirrors
+    {kWalkReach, std::nullopt, 2000},   // walks back
+    {std::nullopt, 1.0, 500},           // turns back
+}};
+
+class PleaseWaitScreen final : public engine::Scene {
+ public:
+  explicit PleaseWaitScreen(Globals& G)
+      : G_(G), display_(*G.svc.display), transitions_(*G.svc.transitions) {}
+  ~PleaseWaitScreen() override { Cancel_Transition_Timer_and_Reset_PLEASE_WAIT(); }
+
+  void create(engine::SceneEvent&) override {
+    Globals& G = G_;
+    auto& furniture = *G.VISUAL_HELPER;
+    furniture.Add_BG_VorelloGame(*view);
+    furniture.Add_Top_Small_LOGO_noBar(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
+    furniture.Add_Footer(*view);
+    if (auto title = picture("pics/PleaseWait/please_wait.png")) {
+      title->x = G._CX;
+      title->y = G._CY - 400;
+    }
+  }
+
+  void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Did) waitingAnimation();
+  }
+
+  void hide(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Did) Cancel_Transition_Timer_and_Reset_PLEASE_WAIT();
+  }
+
+ private:
+  std::shared_ptr<engine::Image> picture(const char* path) {
+    return display_.newImage(view.get(), G_.ROOT_PATH + path, G_.ROOT_DIR);
+  }
+
+  // Places both walkers afresh and starts their walks.
+  void waitingAnimation() {
+    Cancel_Transition_Timer_and_Reset_PLEASE_WAIT();
+    walk(picture("pics/PleaseWait/flamingoLeft.png"), 1);
+    walk(picture("pics/PleaseWait/flamingoRight.png"), -1);
+  }
+
+  // side 1: starts right of the centre and walks the steps as written; -1:
+  // starts left of it and walks their mirror image.
+  void walk(std::shared_ptr<engine::Image> walker, double side) {
+    if (!walker) return;
+    walker->x = G_._CX + side * kWalkReach;
+    walker->y = G_._CY + 400;
+    walker->xScale = 1;
+    walkers_.push_back(walker);
+    step(walker, side, 0);
+  }
+
+  void step(const std::shared_ptr<engine::Image>& walker, double side, std::size_t n) {
+    const WalkStep& s = kWalk[n];
+    engine::TransitionParams p;
+    if (s.dx) p.x = G_._CX + side * *s.dx;
+    p.xScale = s.xScale;
+    p.time = s.ms;
+    engine::Guarded<PleaseWaitScreen> self(this, life_.token());
+    std::weak_ptr<engine::Image> weak = walker;
+    p.onComplete = [self, weak, side, n](engine::DisplayObject&) {
+      auto* screen = self.get();
+      auto w = weak.lock();
+      if (screen && w) screen->step(w, side, (n + 1) % kWalk.size());
+    };
+    transitions_.to(walker, p);
+  }
+
+  // Every step of both walks ends with its walker.
+  void Cancel_Transition_Timer_and_Reset_PLEASE_WAIT() {
+    for (auto& w : walkers_) {
+      transitions_.cancelTarget(w.get());
+      w->removeSelf();
+    }
+    walkers_.clear();
+  }
+
+  Globals& G_;
+  engine::Display& display_;
+  engine::Transitions& transitions_;
+  std::vector<std::shared_ptr<engine::Image>> walkers_;
+  engine::Lifetime life_;
+};
+
+}  // namespace
+
+SCRIPT_MAIN(G) { return std::make_shared<PleaseWaitScreen>(G); }

@@ -1,7 +1,7 @@
 // The launcher's host on virtual time, running the built code package the
 // way the debug mode does (scripts from DebugDocs/ of the app's resources),
 // with its own documents and temporary folders; `screens` records what the
-// stand-in screens are given.
+// screens are given.
 #pragma once
 
 #include "support/host_fixture.hpp"
@@ -13,6 +13,7 @@ struct GameHost : HostFixture {
   explicit GameHost(engine::Settings settings = {}) : HostFixture(std::move(settings), APP_RESOURCES_DIR) {
     host->useDebugDocs();
     loadSceneRouter();
+    screens.pathOf = [this](const std::string& kind) { return G().SceneRouter->getSceneName(kind); };
   }
   ScreenRecorder screens{host->scenes(), host->loop()};
   Globals& G() { return host->globals(); }

@@ -1,11 +1,15 @@
-// Records what the stand-in screens are given, for tests: every routing to
-// one (its will-show, with the parameters, the loop time and the device
-// clock) and every UpdateCounter, in the order they came. The screens keep
-// none of it; the recorder observes the scene manager and, from a screen's
-// first showing on, the screen's counter.
+// Records what the screens are given, for tests: every routing to one (its
+// will-show, with the parameters, the loop time and the device clock) and
+// every UpdateCounter of a stand-in screen, in the order they came. The
+// screens keep none of it; the recorder observes the scene manager and, from
+// a stand-in's first showing on, its counter. A stand-in names its own
+// screen path; other screens are named by the router (pathOf), or not
+// recorded without one.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,12 @@ class ScreenRecorder {
   ScreenRecorder(engine::SceneManager& scenes, engine::Loop& loop) : scenes_(scenes), loop_(loop) {
     scenes_.setWillShowObserver([this](engine::Scene& scene, const engine::SceneEvent& e) {
       auto* screen = dynamic_cast<game::MinimalScreen*>(&scene);
-      if (!screen) return;
+      if (!screen) {
+        const bool overlay = scenes_.getSceneName("overlay") == scene.sceneName();
+        if (auto path = pathOf ? pathOf(overlay ? "overlay" : "current") : std::nullopt)
+          visits.push_back({*path, loop_.nowMs(), loop_.deviceEpochSeconds(), e.params});
+        return;
+      }
       visits.push_back({screen->path(), loop_.nowMs(), loop_.deviceEpochSeconds(), e.params});
       if (screen->counterObserver) return;
       // Screens outlive the recorder in some runs: the hook checks it is still here.
@@ -62,6 +71,9 @@ class ScreenRecorder {
 
   std::vector<Visit> visits;
   std::vector<Counter> counters;
+  // The screen path of the current scene or the overlay ("current",
+  // "overlay"), as the scene router's getSceneName gives it.
+  std::function<std::optional<std::string>(const std::string& kind)> pathOf;
 
  private:
   engine::SceneManager& scenes_;

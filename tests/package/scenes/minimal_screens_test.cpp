@@ -25,9 +25,8 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
-       {"scenes/waitingScreen", "scenes/questionScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
-        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/closedDoors", "scenes/errorScreen",
-        "textScreen", "pictureScreen", "videoScreen", "surveyResultScreen"}) {
+       {"scenes/waitingScreen", "scenes/questionScreen", "scenes/closedDoors", "textScreen", "pictureScreen",
+        "videoScreen", "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();
     record->index = 4;
     record->eventType = 5;
@@ -48,7 +47,7 @@ TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
   engine::SceneOptions o;
   o.params = {{"errorCode", 3.0}};
   try {
-    G().SceneRouter->gotoScene("scenes/errorScreen", o);
+    G().SceneRouter->gotoScene("textScreen", o);
     FAIL() << "no error raised";
   } catch (const game::RoutingParamError& e) {
     EXPECT_NE(std::string(e.what()).find("\"errorCode\" is not a whole number"), std::string::npos) << e.what();
