@@ -1,6 +1,7 @@
 // The screen "scenes/pleaseWaitScreen", shown while the game waits for an
 // event that is neither a question nor a poll: two flamingos walk to and
 // fro under the title, crossing in the middle, while the screen is shown.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "common/BackButton.hpp"
 #include "engine/display.hpp"
 #include "engine/lifetime.hpp"
+#include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "game/globals.hpp"
@@ -39,7 +41,7 @@ const std::array<WalkStep, 4> kWalk = {{
 class PleaseWaitScreen final : public engine::Scene {
  public:
   explicit PleaseWaitScreen(Globals& G)
-      : G_(G), display_(*G.svc.display), transitions_(*G.svc.transitions) {}
+      : G_(G), display_(*G.svc.display), transitions_(*G.svc.transitions), loop_(*G.svc.loop) {}
   ~PleaseWaitScreen() override { Cancel_Transition_Timer_and_Reset_PLEASE_WAIT(); }
 
   void create(engine::SceneEvent&) override {
@@ -82,21 +84,25 @@ class PleaseWaitScreen final : public engine::Scene {
     walker->y = G_._CY + 400;
     walker->xScale = 1;
     walkers_.push_back(walker);
-    step(walker, side, 0);
+    step(walker, side, 0, loop_.nowMs());
   }
 
-  void step(const std::shared_ptr<engine::Image>& walker, double side, std::size_t n) {
+  // Step n, begun at startMs by the walk's clock. A step ends on the first
+  // frame after its time, so the next one is shortened by that lateness:
+  // the cycles keep their 5000 ms however long the walk goes on.
+  void step(const std::shared_ptr<engine::Image>& walker, double side, std::size_t n, std::int64_t startMs) {
     const WalkStep& s = kWalk[n];
+    const std::int64_t endMs = startMs + s.ms;
     engine::TransitionParams p;
     if (s.dx) p.x = G_._CX + side * *s.dx;
     p.xScale = s.xScale;
-    p.time = s.ms;
+    p.time = std::max<std::int64_t>(1, endMs - loop_.nowMs());
     engine::Guarded<PleaseWaitScreen> self(this, life_.token());
     std::weak_ptr<engine::Image> weak = walker;
-    p.onComplete = [self, weak, side, n](engine::DisplayObject&) {
+    p.onComplete = [self, weak, side, n, endMs](engine::DisplayObject&) {
       auto* screen = self.get();
       auto w = weak.lock();
-      if (screen && w) screen->step(w, side, (n + 1) % kWalk.size());
+      if (screen && w) screen->step(w, side, (n + 1) % kWalk.size(), endMs);
     };
     transitions_.to(walker, p);
   }
@@ -113,6 +119,7 @@ class PleaseWaitScreen final : public engine::Scene {
   Globals& G_;
   engine::Display& display_;
   engine::Transitions& transitions_;
+  engine::Loop& loop_;
   std::vector<std::shared_ptr<engine::Image>> walkers_;
   engine::Lifetime life_;
 };

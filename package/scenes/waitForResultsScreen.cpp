@@ -1,11 +1,14 @@
 // The screen "scenes/waitForResultsScreen", shown after an answer until the
 // game moves on at the end of the question's slot: a star rocks to and fro
 // above the screen's two lines while the screen is shown.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "common/BackButton.hpp"
 #include "engine/display.hpp"
 #include "engine/lifetime.hpp"
+#include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "game/globals.hpp"
@@ -19,7 +22,8 @@ constexpr std::int64_t kSwingMs = 1000;
 
 class WaitForResultsScreen final : public engine::Scene {
  public:
-  explicit WaitForResultsScreen(Globals& G) : G_(G), display_(*G.svc.display), transitions_(*G.svc.transitions) {}
+  explicit WaitForResultsScreen(Globals& G)
+      : G_(G), display_(*G.svc.display), transitions_(*G.svc.transitions), loop_(*G.svc.loop) {}
   ~WaitForResultsScreen() override { Stop_Animation_And_Reset(); }
 
   void create(engine::SceneEvent&) override {
@@ -56,18 +60,22 @@ class WaitForResultsScreen final : public engine::Scene {
   // from the present angle.
   void Animate_QuestionMark() {
     Stop_Animation_And_Reset();
-    swing(kSwingDegrees);
+    swing(kSwingDegrees, loop_.nowMs());
   }
 
-  void swing(double toDegrees) {
+  // A swing begun at startMs by the rocking's clock; it ends on the first
+  // frame after its time, and the next swing is shortened by that lateness,
+  // so the swings keep their beat.
+  void swing(double toDegrees, std::int64_t startMs) {
     if (!questionMark_) return;
+    const std::int64_t endMs = startMs + kSwingMs;
     engine::TransitionParams p;
     p.rotation = toDegrees;
-    p.time = kSwingMs;
+    p.time = std::max<std::int64_t>(1, endMs - loop_.nowMs());
     p.transition = engine::easing::outInExpo;
     engine::Guarded<WaitForResultsScreen> self(this, life_.token());
-    p.onComplete = [self, toDegrees](engine::DisplayObject&) {
-      if (auto* s = self.get()) s->swing(-toDegrees);
+    p.onComplete = [self, toDegrees, endMs](engine::DisplayObject&) {
+      if (auto* s = self.get()) s->swing(-toDegrees, endMs);
     };
     swing_ = transitions_.to(questionMark_, p);
   }
@@ -81,6 +89,7 @@ class WaitForResultsScreen final : public engine::Scene {
   Globals& G_;
   engine::Display& display_;
   engine::Transitions& transitions_;
+  engine::Loop& loop_;
   std::shared_ptr<engine::Image> questionMark_;
   engine::TransitionId swing_ = 0;
   engine::Lifetime life_;

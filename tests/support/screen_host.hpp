@@ -33,7 +33,8 @@ struct ScreenHost : HostFixture {
   engine::Loop& loop() { return host->loop(); }
   engine::Display& display() { return host->display(); }
 
-  // Routes to a screen and lets its entry effect finish.
+  // Routes to a screen and lets its entry effect finish (with time 0 the
+  // screen is fully shown within the call, at the present moment).
   std::shared_ptr<engine::Scene> route(const std::string& path, engine::Params params = {},
                                        const std::string& effect = "crossFade", std::int64_t time = 500) {
     engine::SceneOptions o;
@@ -41,7 +42,7 @@ struct ScreenHost : HostFixture {
     o.time = time;
     o.params = std::move(params);
     G().SceneRouter->gotoScene(path, o);
-    loop().advance(time + 50);
+    if (time > 0) loop().advance(time + 50);
     return G().SceneRouter->getScene(path);
   }
 

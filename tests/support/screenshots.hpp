@@ -26,6 +26,12 @@ struct ScreenTolerance {
   double share = 0.002;   // of all pixels
 };
 
+// Whether this run rewrites the references (SCREENSHOTS_UPDATE=1).
+inline bool updatingReferenceScreens() {
+  const char* update = std::getenv("SCREENSHOTS_UPDATE");
+  return update && std::string(update) == "1";
+}
+
 inline std::filesystem::path referenceScreen(const std::string& name) {
   return std::filesystem::path(SOURCE_DIR) / "tests/fixtures/screens" / (name + ".png");
 }
@@ -38,8 +44,7 @@ inline ::testing::AssertionResult matchesReferenceScreen(app::Host& host, const 
   if (!host.renderer().saveScreenshot(shotFile))
     return ::testing::AssertionFailure() << "no screenshot of " << name;
   const fs::path want = referenceScreen(name);
-  const char* update = std::getenv("SCREENSHOTS_UPDATE");
-  if (update && std::string(update) == "1") {
+  if (updatingReferenceScreens()) {
     fs::create_directories(want.parent_path());
     fs::copy_file(shotFile, want, fs::copy_options::overwrite_existing);
     return ::testing::AssertionSuccess() << "rewrote " << want;
