@@ -1,9 +1,8 @@
 // A whole show on the virtual clock: the launcher's host with the real scene
-// router, programme module, game-server client, game module and screens
-// (the built ones and the stand-ins), playing against the local game server
-// in-process. The server's clock follows the virtual clock (the true time;
-// the device clock may be set off it), so a show of minutes runs in a
-// second or two.
+// router, programme module, game-server client, game module and the
+// screens, playing against the local game server in-process. The server's
+// clock follows the virtual clock (the true time; the device clock may be
+// set off it), so a show of minutes runs in a second or two.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -6,10 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/StringTable.hpp"
 #include "game/modules/SceneRouter.hpp"
-#include "game/modules/Sounds.hpp"
-#include "game/modules/Visual_Helper.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
 #include "host.hpp"
@@ -41,23 +38,11 @@ struct HostFixture {
   // without the whole start-up.
   template <class Api>
   std::shared_ptr<Api> runModule(const std::string& name) {
-    return runPackageScript<Api>("modules/" + name);
-  }
-  // A script of the packages by its path ("pics/Strings").
-  template <class Api>
-  std::shared_ptr<Api> runPackageScript(const std::string& path) {
     auto& G = host->globals();
-    auto result = std::dynamic_pointer_cast<Api>(G.deploy->runScript(G.ROOT_PATH + path + SCRIPT_EXT, G.ROOT_DIR));
-    if (!result) throw std::runtime_error(path + " returned nothing of its kind");
-    return result;
-  }
-  // What the screens build with, as the module start loads it: the string
-  // table, the sounds and the screen furniture.
-  void loadScreenModules() {
-    auto& G = host->globals();
-    G.STRINGS = runPackageScript<game::StringTable>("pics/Strings");
-    G.SOUNDS = runModule<game::SoundsApi>("Sounds");
-    G.VISUAL_HELPER = runModule<game::VisualHelperApi>("Visual_Helper");
+    auto module = std::dynamic_pointer_cast<Api>(
+        G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
+    if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
+    return module;
   }
   void loadSceneRouter() { host->globals().SceneRouter = runModule<game::SceneRouterApi>("SceneRouter"); }
   // gameManager first, as the module start loads them.

@@ -30,7 +30,7 @@ TEST_F(BackButton, ThePressShowsThePressedLookAndTheReleaseGoesToTheMainMenu) {
   for (const auto& path : kScreens) {
     SCOPED_TRACE(path);
     G().appState = game::APP_STATE_GAME;
-    const int quits = game->quits;
+    const int quits = calls("quit");
     route(path);
     auto back = backOf(path);
     if (!back) continue;
@@ -45,10 +45,10 @@ TEST_F(BackButton, ThePressShowsThePressedLookAndTheReleaseGoesToTheMainMenu) {
     EXPECT_EQ(back->xScale, 1);
     EXPECT_EQ(back->alpha, 1);
     EXPECT_EQ(G().appState, game::APP_STATE_MENU);
-    EXPECT_EQ(game->quits, quits + 1);
+    EXPECT_EQ(calls("quit"), quits + 1);
     loop().advance(450);
     EXPECT_EQ(current(), "scenes/newMainMenu");
-    EXPECT_EQ(game->inits, 0);
+    EXPECT_EQ(calls("init"), 0);
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(BackButton, ACancelledTouchOnlyRestoresTheLook) {
     EXPECT_EQ(back->xScale, 1);
     EXPECT_EQ(back->alpha, 1);
     EXPECT_EQ(G().appState, game::APP_STATE_GAME);
-    EXPECT_EQ(game->quits, 0);
+    EXPECT_EQ(calls("quit"), 0);
     EXPECT_EQ(current(), path);
   }
 }

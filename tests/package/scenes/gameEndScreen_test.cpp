@@ -110,12 +110,12 @@ TEST_F(GameEnd, TheNextGameStartsTenSecondsLaterWithTheScreenKeptAwake) {
   showGameEnd();  // fully shown within one frame after 400 ms; 450 ms have passed
   host->device().setIdleTimer(true);
   loop().advance(9'900);
-  EXPECT_EQ(game->inits, 0);
+  EXPECT_EQ(calls("init"), 0);
   loop().advance(100);
-  EXPECT_EQ(game->inits, 1);
+  EXPECT_EQ(calls("init"), 1);
   EXPECT_FALSE(host->device().idleTimer());
   loop().advance(30'000);
-  EXPECT_EQ(game->inits, 1) << "one restart per visit";
+  EXPECT_EQ(calls("init"), 1) << "one restart per visit";
 }
 
 TEST_F(GameEnd, BackWithinTheTenSecondsStopsTheRestart) {
@@ -127,10 +127,10 @@ TEST_F(GameEnd, BackWithinTheTenSecondsStopsTheRestart) {
   auto at = engine::Display::centerOf(*back);
   display().touch(engine::TouchPhase::Began, at.x, at.y);
   display().touch(engine::TouchPhase::Ended, at.x, at.y);
-  EXPECT_EQ(game->quits, 1);
+  EXPECT_EQ(calls("quit"), 1);
   EXPECT_EQ(G().appState, game::APP_STATE_MENU);
   loop().advance(20'000);
-  EXPECT_EQ(game->inits, 0);
+  EXPECT_EQ(calls("init"), 0);
   EXPECT_EQ(current(), "scenes/newMainMenu");
 }
 
@@ -148,9 +148,9 @@ TEST_F(GameEnd, ALaterVisitStartsAfresh) {
   EXPECT_EQ(scoreText(kGameEnd), G().STRINGS->text("YOUR_SCORE") + "40");
   EXPECT_EQ(imagesOf(kGameEnd, "GAMEOVER.png").size(), 1u);
   loop().advance(9'900);
-  EXPECT_EQ(game->inits, 0) << "the first visit's timer went with it";
+  EXPECT_EQ(calls("init"), 0) << "the first visit's timer went with it";
   loop().advance(100);
-  EXPECT_EQ(game->inits, 1);
+  EXPECT_EQ(calls("init"), 1);
 }
 
 TEST_F(GameEnd, TheDebugBuildShowsAnAlertInsteadOfTheTimer) {
@@ -163,5 +163,5 @@ TEST_F(GameEnd, TheDebugBuildShowsAnAlertInsteadOfTheTimer) {
   EXPECT_EQ(alerts[0].message, "No timer to Main Menu.");
   EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
   loop().advance(20'000);
-  EXPECT_EQ(game->inits, 0);
+  EXPECT_EQ(calls("init"), 0);
 }

@@ -1,56 +1,26 @@
 // What the tests of the game's screens share: the app started over one
 // region's resources (support/screen_host.hpp) with a game module that
-// records what the screens ask of it, and the few looks-ups the tests make
-// on a screen's view.
+// records what the screens ask of it (support/screen_fakes.hpp), and the few
+// look-ups the tests make on a screen's view.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/log.hpp"
+#include "game/StringTable.hpp"
 #include "engine/transition.hpp"
-#include "game/modules/gameManager.hpp"
 #include "game/params.hpp"
 #include "support/play_recorder.hpp"
+#include "support/screen_fakes.hpp"
 #include "support/screen_host.hpp"
 
 namespace screentest {
-
-// The game module as the screens see it: counts of init and quit, the
-// right-answer count as set; the rest does nothing.
-class RecordingGame final : public game::GameManagerApi {
- public:
-  explicit RecordingGame(Globals& G) : G_(G) {}
-  void init() override {
-    ++inits;
-    G_.appState = game::APP_STATE_GAME;
-  }
-  void quit(std::optional<int>) override { ++quits; }
-  void pause() override {}
-  void unpause() override {}
-  void onSuspend() override {}
-  void onResume() override {}
-  double getServerDelay() override { return 0; }
-  void setServerDelay(double) override {}
-  std::optional<std::string> getServerTime() override { return std::nullopt; }
-  std::optional<double> getGameID() override { return std::nullopt; }
-  int getNumCorrectAnswers() override { return correct; }
-  void setNumCorrectAnswers(int val) override { correct = val; }
-  std::optional<double> getSyncBonus() override { return std::nullopt; }
-  void setSyncBonus(std::optional<double>) override {}
-  double getEventMinDuration(int) override { return 1; }
-  void changeState(int) override {}
-  void cancelTimers(bool) override {}
-
-  int inits = 0, quits = 0, correct = 0;
-
- private:
-  Globals& G_;
-};
 
 struct GameScreens : ::testing::Test, testsupport::ScreenHost {
   explicit GameScreens(const std::string& region = "IL", engine::Settings settings = {})
@@ -58,7 +28,9 @@ struct GameScreens : ::testing::Test, testsupport::ScreenHost {
     G().gameManager = game;
     G().appState = game::APP_STATE_GAME;
   }
-  std::shared_ptr<RecordingGame> game = std::make_shared<RecordingGame>(G());
+  std::shared_ptr<testsupport::RecordingGame> game = std::make_shared<testsupport::RecordingGame>();
+  // How often the screens called the game's init or quit.
+  int calls(const std::string& op) const { return static_cast<int>(std::count(game->calls.begin(), game->calls.end(), op)); }
   engine::LogCapture log;
   testsupport::PlayRecorder sounds{host->audio()};
 
