@@ -20,7 +20,6 @@
 #include "engine/ui.hpp"
 #include "game/globals.hpp"
 #include "game/modules/Sounds.hpp"
-#include "game/modules/Visual_Helper.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
 #include "game/script.hpp"
@@ -39,11 +38,7 @@ class GameEndScreen final : public engine::Scene {
   }
 
   void create(engine::SceneEvent&) override {
-    Globals& G = G_;
-    auto& furniture = *G.VISUAL_HELPER;
-    furniture.Add_BG_VorelloGame(*view);
-    furniture.Add_BACK_BTN_Black(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
-    furniture.Add_Footer(*view);
+    game::Add_Game_Screen_Furniture(G_, *view, game::GameScreenTop::BackOnly);
   }
 
   void show(engine::SceneEvent& e) override {

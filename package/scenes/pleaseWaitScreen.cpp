@@ -15,7 +15,6 @@
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "game/globals.hpp"
-#include "game/modules/Visual_Helper.hpp"
 #include "game/script.hpp"
 
 namespace {
@@ -45,14 +44,10 @@ class PleaseWaitScreen final : public engine::Scene {
   ~PleaseWaitScreen() override { Cancel_Transition_Timer_and_Reset_PLEASE_WAIT(); }
 
   void create(engine::SceneEvent&) override {
-    Globals& G = G_;
-    auto& furniture = *G.VISUAL_HELPER;
-    furniture.Add_BG_VorelloGame(*view);
-    furniture.Add_Top_Small_LOGO_noBar(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
-    furniture.Add_Footer(*view);
+    game::Add_Game_Screen_Furniture(G_, *view, game::GameScreenTop::LogoAndBack);
     if (auto title = picture("pics/PleaseWait/please_wait.png")) {
-      title->x = G._CX;
-      title->y = G._CY - 400;
+      title->x = G_._CX;
+      title->y = G_._CY - 400;
     }
   }
 

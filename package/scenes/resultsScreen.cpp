@@ -13,7 +13,6 @@
 #include "engine/scene.hpp"
 #include "game/EventRecord.hpp"
 #include "game/globals.hpp"
-#include "game/modules/Visual_Helper.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/params.hpp"
 #include "game/script.hpp"
@@ -36,11 +35,7 @@ class ResultsScreen final : public engine::Scene {
   ~ResultsScreen() override { removeThisShowing(); }
 
   void create(engine::SceneEvent&) override {
-    Globals& G = G_;
-    auto& furniture = *G.VISUAL_HELPER;
-    furniture.Add_BG_VorelloGame(*view);
-    furniture.Add_Top_Small_LOGO_noBar(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
-    furniture.Add_Footer(*view);
+    game::Add_Game_Screen_Furniture(G_, *view, game::GameScreenTop::LogoAndBack);
   }
 
   void show(engine::SceneEvent& e) override {

@@ -12,7 +12,6 @@
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "game/globals.hpp"
-#include "game/modules/Visual_Helper.hpp"
 #include "game/script.hpp"
 
 namespace {
@@ -27,15 +26,11 @@ class WaitForResultsScreen final : public engine::Scene {
   ~WaitForResultsScreen() override { Stop_Animation_And_Reset(); }
 
   void create(engine::SceneEvent&) override {
-    Globals& G = G_;
-    auto& furniture = *G.VISUAL_HELPER;
-    furniture.Add_BG_VorelloGame(*view);
-    furniture.Add_Top_Small_LOGO_noBar(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
-    furniture.Add_Footer(*view);
+    game::Add_Game_Screen_Furniture(G_, *view, game::GameScreenTop::LogoAndBack);
     // From top to bottom, centred across.
-    questionMark_ = picture("pics/WaitForResultsScreen/starFish.png", 1, G._CY - 330);
-    picture("pics/WaitForResultsScreen/waitingQuestionHeader.png", 1.5, G._CY + 40);
-    picture("pics/WaitForResultsScreen/uThinkRight.png", 1.5, G._CY + 240);
+    questionMark_ = picture("pics/WaitForResultsScreen/starFish.png", 1, G_._CY - 330);
+    picture("pics/WaitForResultsScreen/waitingQuestionHeader.png", 1.5, G_._CY + 40);
+    picture("pics/WaitForResultsScreen/uThinkRight.png", 1.5, G_._CY + 240);
   }
 
   void show(engine::SceneEvent& e) override {

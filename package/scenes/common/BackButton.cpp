@@ -6,6 +6,7 @@
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/Visual_Helper.hpp"
 #include "game/modules/gameManager.hpp"
 
 namespace game {
@@ -56,6 +57,17 @@ engine::TouchListener backButtonHandler(engine::Display& display, std::function<
     }
     return true;
   };
+}
+
+void Add_Game_Screen_Furniture(Globals& G, engine::Group& view, GameScreenTop top) {
+  auto& furniture = *G.VISUAL_HELPER;
+  furniture.Add_BG_VorelloGame(view);
+  auto onBack = backButtonHandler(*G.svc.display, [&G] { Go_Back_to_MainMenu(G); });
+  if (top == GameScreenTop::LogoAndBack)
+    furniture.Add_Top_Small_LOGO_noBar(view, std::move(onBack));
+  else
+    furniture.Add_BACK_BTN_Black(view, std::move(onBack));
+  furniture.Add_Footer(view);
 }
 
 }  // namespace game

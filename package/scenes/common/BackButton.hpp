@@ -1,6 +1,7 @@
 // What the game's screens share around their back button: the pressed and
 // normal looks of a control, the one touch handler that serves a screen's
-// back button, and the back action that leaves the game for the main menu.
+// back button, the back action that leaves the game for the main menu, and
+// the furniture that carries the button.
 #pragma once
 
 #include <functional>
@@ -26,5 +27,14 @@ void Go_Back_to_MainMenu(Globals& G);
 // system cancels only restores the look and releases the focus. Movement
 // does nothing. A touch on an object with another tag logs "Unknown TAG".
 engine::TouchListener backButtonHandler(engine::Display& display, std::function<void()> onBack);
+
+// What stands at the top of an in-game screen: the small logo with the back
+// button, or the back button alone.
+enum class GameScreenTop { LogoAndBack, BackOnly };
+
+// The furniture of an in-game screen (VISUAL_HELPER): the game background,
+// the top, and the footer; the back button's release runs
+// Go_Back_to_MainMenu.
+void Add_Game_Screen_Furniture(Globals& G, engine::Group& view, GameScreenTop top);
 
 }  // namespace game
