@@ -5,6 +5,7 @@
 
 #include "common/BackButton.hpp"
 #include "engine/display.hpp"
+#include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "game/globals.hpp"
 #include "game/modules/Visual_Helper.hpp"
@@ -20,6 +21,10 @@ class ErrorScreen final : public engine::Scene {
     Globals& G = G_;
     G.VISUAL_HELPER->Add_ERROR_BG(*view);
     G.VISUAL_HELPER->Add_BACK_BTN_Black(*view, game::backButtonHandler(display_, [&G] { game::Go_Back_to_MainMenu(G); }));
+  }
+
+  void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Will) engine::log("SCREEN scenes/errorScreen shown");
   }
 
  private:

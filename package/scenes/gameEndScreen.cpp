@@ -42,6 +42,7 @@ class GameEndScreen final : public engine::Scene {
   }
 
   void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Will) engine::log("SCREEN scenes/gameEndScreen shown");
     if (e.phase != engine::Phase::Did) return;
     G_.SOUNDS->PlaySound("Game Over");
     const double finalScore = Create_USER_SCORE_Group();

@@ -11,6 +11,7 @@
 #include "common/BackButton.hpp"
 #include "engine/display.hpp"
 #include "engine/lifetime.hpp"
+#include "engine/log.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
@@ -52,6 +53,7 @@ class PleaseWaitScreen final : public engine::Scene {
   }
 
   void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Will) engine::log("SCREEN scenes/pleaseWaitScreen shown");
     if (e.phase == engine::Phase::Did) waitingAnimation();
   }
 

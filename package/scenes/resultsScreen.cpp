@@ -40,6 +40,7 @@ class ResultsScreen final : public engine::Scene {
 
   void show(engine::SceneEvent& e) override {
     if (e.phase == engine::Phase::Will) {
+      engine::log("SCREEN scenes/resultsScreen shown");
       takeLastQuestion(e.params);
     } else {
       Calculate_CORRECT_WRONG_TIMESUP();

@@ -8,6 +8,7 @@
 #include "common/BackButton.hpp"
 #include "engine/display.hpp"
 #include "engine/lifetime.hpp"
+#include "engine/log.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
@@ -34,6 +35,7 @@ class WaitForResultsScreen final : public engine::Scene {
   }
 
   void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Will) engine::log("SCREEN scenes/waitForResultsScreen shown");
     if (e.phase == engine::Phase::Did) Animate_QuestionMark();
   }
 
