@@ -31,7 +31,8 @@ constexpr double kTierScale = 1.5;
 
 class GameEndScreen final : public engine::Scene {
  public:
-  explicit GameEndScreen(Globals& G) : G_(G), display_(*G.svc.display), loop_(*G.svc.loop) {}
+  explicit GameEndScreen(Globals& G)
+      : G_(G), display_(*G.svc.display), loop_(*G.svc.loop), ui_(*G.svc.ui), device_(G.svc.device) {}
   ~GameEndScreen() override {
     cancelRestart();
     removeThisVisit();
@@ -114,7 +115,7 @@ class GameEndScreen final : public engine::Scene {
   void RESTART_GAME_IN(int seconds) {
     cancelRestart();
     if (G_.IS_DEBUG) {
-      G_.svc.ui->showAlert("DEBUG", "No timer to Main Menu.", {"OK"});
+      ui_.showAlert("DEBUG", "No timer to Main Menu.", {"OK"});
       return;
     }
     RESTART_TIMER = loop_.after(seconds * 1000, [this] {
@@ -131,7 +132,7 @@ class GameEndScreen final : public engine::Scene {
   }
 
   void START_Game() {
-    if (G_.svc.device) G_.svc.device->setIdleTimer(false);
+    if (device_) device_->setIdleTimer(false);
     G_.gameManager->init();
   }
 
@@ -150,6 +151,8 @@ class GameEndScreen final : public engine::Scene {
   Globals& G_;
   engine::Display& display_;
   engine::Loop& loop_;
+  engine::NativeUi& ui_;
+  engine::Device* device_;
   std::unique_ptr<game::ScoreBox> scoreBox_;
   std::shared_ptr<engine::Group> tierGroup_;
   engine::TimerId RESTART_TIMER = 0;
