@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/analytics.hpp"
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
@@ -54,6 +55,7 @@ class Host {
   engine::Renderer& renderer() { return *renderer_; }
   engine::Audio& audio() { return *audio_; }
   engine::Device& device() { return *device_; }
+  engine::Analytics& analytics() { return *analytics_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -77,6 +79,7 @@ class Host {
   engine::FakeHttp* fakeHttp_ = nullptr;  // http_, when it is the fake
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
+  std::unique_ptr<engine::Analytics> analytics_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;

@@ -29,6 +29,7 @@ class Display;
 class NativeUi;
 class Audio;
 class Device;
+class Analytics;
 }  // namespace engine
 
 namespace game {
@@ -62,6 +63,7 @@ struct Services {
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
+  engine::Analytics* analytics = nullptr;  // named events of the screens and modules
   bool isSimulator = false;
 };
 
