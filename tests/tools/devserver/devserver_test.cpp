@@ -62,7 +62,7 @@ TEST_F(DevServerFixture, AccountsAreBoundToOneDeviceAndAnswersOnlyCountFromIt) {
 
   nlohmann::json answer{{"game_id", "7"}, {"question_id", "3"}, {"facebook_id", sly}, {"device_id", "phone-2"},
                         {"user_type", "1"}, {"answer", "2"}, {"score", "150"}};
-  EXPECT_EQ(result("insert_user_answer", answer), "wrong_device");
+  EXPECT_EQ(result("insert_user_answer", answer), "new device id");
   reg["attempt"] = "2";  // move the account to phone-2
   EXPECT_EQ(result("add_a_new_user_if_doesnt_exists_new_version", reg), "OK");
   EXPECT_EQ(result("insert_user_answer", answer), "OK");
