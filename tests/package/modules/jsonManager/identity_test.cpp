@@ -17,6 +17,7 @@
 #include "game/StringTable.hpp"
 #include "game/modules/USER_Handler.hpp"
 #include "game/modules/jsonManager.hpp"
+#include "support/canned_game_server.hpp"
 #include "support/game_fakes.hpp"
 #include "support/host_fixture.hpp"
 
@@ -302,20 +303,10 @@ TEST_F(IdentityFixture, RequestsOutliveTheInstanceThatMadeThem) {
 
 // Replies the local server never gives, from a canned peer.
 TEST(JsonManagerIdentityReplies, OnlyTheSuccessTextsSucceedAndOnlyTheDeviceReplyRaisesTheAlert) {
-  std::string reply;
-  httplib::Server canned;
-  canned.Post(R"(/api\.ashx)", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(reply, "application/json");
-  });
-  int port = canned.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { canned.listen_after_bind(); });
-
+  testsupport::CannedGameServer canned;
   testsupport::HostFixture f;
-  f.install(std::filesystem::path(DEBUG_DOCS_DIR) / "modules/jsonManager.so", "modules/jsonManager.so");
   auto& G = f.host->globals();
-  G.hostName = "http://127.0.0.1:" + std::to_string(port);
-  auto json = std::dynamic_pointer_cast<game::JsonManagerApi>(
-      G.deploy->runScript("modules/jsonManager.so", BaseDir::Documents));
+  auto json = testsupport::loadJsonManager(f, canned.baseUrl());
   ASSERT_TRUE(json);
   engine::LogCapture log;
   struct Case {
@@ -333,7 +324,7 @@ TEST(JsonManagerIdentityReplies, OnlyTheSuccessTextsSucceedAndOnlyTheDeviceReply
                         Case{R"({"body":{"result":"OK"}})", false, false},
                         Case{"<html>Server Error</html>", false, false}}) {
     SCOPED_TRACE(c.text);
-    reply = c.text;
+    canned.setReply(c.text);
     G.isGuest_AlertShown = false;
     log.clear();
     Outcome o;
@@ -360,22 +351,13 @@ TEST(JsonManagerIdentityReplies, OnlyTheSuccessTextsSucceedAndOnlyTheDeviceReply
     if (c.deviceAlert) f.host->ui().pressAlertButton(2);
     f.host->loop().settle();
   }
-  canned.stop();
-  serving.join();
 }
 
 TEST(JsonManagerIdentityReplies, ASecondNewDeviceReplyToTheMoveShowsTheAlertAgain) {
-  httplib::Server canned;
-  canned.Post(R"(/api\.ashx)", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"({"header":{},"body":[{"result":"new device id"}]})", "application/json");
-  });
-  int port = canned.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { canned.listen_after_bind(); });
+  testsupport::CannedGameServer canned(R"({"header":{},"body":[{"result":"new device id"}]})");
   testsupport::HostFixture f;
-  f.install(std::filesystem::path(DEBUG_DOCS_DIR) / "modules/jsonManager.so", "modules/jsonManager.so");
-  f.host->globals().hostName = "http://127.0.0.1:" + std::to_string(port);
-  auto json = std::dynamic_pointer_cast<game::JsonManagerApi>(
-      f.host->globals().deploy->runScript("modules/jsonManager.so", BaseDir::Documents));
+  auto json = testsupport::loadJsonManager(f, canned.baseUrl());
+  ASSERT_TRUE(json);
   Outcome o;
   json->addFacebookUser("1", 1, "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, [&] { ++o.success; },
                         [&] { ++o.failure; });
@@ -387,6 +369,4 @@ TEST(JsonManagerIdentityReplies, ASecondNewDeviceReplyToTheMoveShowsTheAlertAgai
   f.host->loop().settle();
   EXPECT_EQ(o.failure, 1);
   EXPECT_EQ(o.success, 0);
-  canned.stop();
-  serving.join();
 }
