@@ -14,8 +14,8 @@
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/USER_Handler.hpp"
-#include "game/modules/eventsManager.hpp"
 #include "game/modules/jsonManager.hpp"
+#include "game/params.hpp"
 #include "host.hpp"
 
 namespace app {
@@ -66,6 +66,11 @@ std::optional<AutoAnswer> parseAutoAnswer(std::string_view text, std::string* er
 
 AutoAnswerer::AutoAnswerer(Host& host, AutoAnswer rule) : host_(host), rule_(rule) {}
 
+void AutoAnswerer::onWillShow(const engine::SceneEvent& event) {
+  const game::EventPtr* e = game::params::event.find(event.params);
+  event_ = e ? *e : nullptr;
+}
+
 void AutoAnswerer::onShown(const std::string& sceneName) {
   auto& G = host_.globals();
   ++showing_;
@@ -81,8 +86,7 @@ void AutoAnswerer::onShown(const std::string& sceneName) {
 
 int AutoAnswerer::choose() {
   if (!rule_.right) return rule_.button;
-  auto& G = host_.globals();
-  game::EventPtr e = G.eventsManager ? G.eventsManager->getNextEvent() : nullptr;
+  const auto& e = event_;
   if (e && e->eventType == game::EVENT_TYPE_QUESTION && e->rightAnswer && *e->rightAnswer >= 1 &&
       *e->rightAnswer <= kButtons)
     return static_cast<int>(*e->rightAnswer);

@@ -2,8 +2,9 @@
 // unattended run play the show end to end.
 //
 //   "demo.autoAnswer": how the question screen is answered without a touch:
-//       "right after N ms"  the question's right answer, N ms after the
-//                           screen came in (button 1 when it has none);
+//       "right after N ms"  the right answer of the question the screen was
+//                           routed with (its `event`), N ms after the screen
+//                           came in (button 1 when it has none);
 //       "always K"          button K (1 to 4), 1000 ms after it came in;
 //       "always K after N ms".
 //   "demo.player": {"fbID": ..., "full_name": ..., "email": ...}: the run plays
@@ -27,6 +28,10 @@ struct Globals;
 
 namespace engine {
 class Settings;
+struct SceneEvent;
+}
+namespace game {
+struct EventRecord;
 }
 
 namespace app {
@@ -45,11 +50,13 @@ std::optional<AutoAnswer> parseAutoAnswer(std::string_view text, std::string* er
 // The screen path of the question screen, whose buttons are tagged 1 to 4.
 inline constexpr const char* kQuestionScreen = "scenes/questionScreen";
 
-// Answers every question screen shown, by the rule. Tell it of every screen
-// that comes in (the scene manager's shown listener).
+// Answers every question screen shown, by the rule. Tell it of every scene
+// about to show (the scene manager's will-show observer: the question it is
+// routed with) and of every screen that has come in (its shown listener).
 class AutoAnswerer {
  public:
   AutoAnswerer(Host& host, AutoAnswer rule);
+  void onWillShow(const engine::SceneEvent& event);
   void onShown(const std::string& sceneName);
   int answered() const { return answered_; }
 
@@ -61,6 +68,7 @@ class AutoAnswerer {
   AutoAnswer rule_;
   int answered_ = 0;
   std::uint64_t showing_ = 0;  // screens shown so far
+  std::shared_ptr<const game::EventRecord> event_;  // the event the latest scene was routed with
   engine::Lifetime life_;
 };
 

@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
       if (auto rule = app::parseAutoAnswer(host.settings().getString("demo.autoAnswer"), &error)) {
         answerer = std::make_unique<app::AutoAnswerer>(host, *rule);
         onShown.push_back([&answerer](const std::string& scene) { answerer->onShown(scene); });
+        host.scenes().setWillShowObserver(
+            [&answerer](engine::Scene&, const engine::SceneEvent& e) { answerer->onWillShow(e); });
         engine::log("launcher: the demo answers the questions itself");
       } else {
         engine::log("launcher: " + error);

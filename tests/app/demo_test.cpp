@@ -9,7 +9,7 @@
 #include "engine/display.hpp"
 #include "engine/log.hpp"
 #include "game/events.hpp"
-#include "game/modules/eventsManager.hpp"
+#include "game/params.hpp"
 #include "support/game_fakes.hpp"
 #include "support/host_fixture.hpp"
 
@@ -64,54 +64,29 @@ class QuestionStandIn final : public engine::Scene {
   std::vector<std::string> presses;
 };
 
-// Only what the demo reads: the next event.
-class NextEventOnly final : public game::EventsManagerApi {
- public:
-  game::EventPtr next;
-  game::ParseXmlResult parseXML() override { return {}; }
-  game::ParseXmlVersionResult parseXMLVersion() override { return {}; }
-  game::EventPtr getNextEvent() override { return next; }
-  game::EventPtr getEvent(int) override { return nullptr; }
-  game::EventPtr getSourceEvent(const game::EventPtr&) override { return nullptr; }
-  game::EventPtr getPrevEventByType(int, int) override { return nullptr; }
-  void setEventImgName(int, int, const std::string&) override {}
-  int getNumOfQuestions() override { return 0; }
-  int getNumEvents() override { return 0; }
-  std::optional<double> getGameID() override { return {}; }
-  std::optional<double> getXmlVersion() override { return {}; }
-  std::optional<double> getGameType() override { return {}; }
-  std::optional<double> getStartTime() override { return {}; }
-  std::optional<double> getEndTime() override { return {}; }
-  void setEventUserSelection(std::optional<double>, int) override {}
-  std::optional<int> getEventUserSelection(std::optional<double>) override { return {}; }
-  void parseBanners() override {}
-  std::optional<std::string> getUpBannerUrl() override { return {}; }
-  std::optional<std::string> getUpBannerLink() override { return {}; }
-  std::optional<std::string> getDownBannerUrl() override { return {}; }
-  std::optional<std::string> getDownBannerLink() override { return {}; }
-};
-
 struct AutoAnswerFixture : ::testing::Test, testsupport::HostFixture {
   std::shared_ptr<gametest::FakeRouter> router;
   std::shared_ptr<QuestionStandIn> question;
-  std::shared_ptr<NextEventOnly> events = std::make_shared<NextEventOnly>();
   std::unique_ptr<app::AutoAnswerer> answerer;
 
   void SetUp() override {
     router = std::make_shared<gametest::FakeRouter>(host->loop());
     host->globals().SceneRouter = router;
-    host->globals().eventsManager = events;
     host->scenes().registerScene("q", [this] { return question = std::make_shared<QuestionStandIn>(); });
     host->scenes().registerScene("other", [] { return std::make_shared<engine::Scene>(); });
   }
   void use(const char* rule) {
     answerer = std::make_unique<app::AutoAnswerer>(*host, *app::parseAutoAnswer(rule));
     host->scenes().setShownListener([this](const std::string& s) { answerer->onShown(s); });
+    host->scenes().setWillShowObserver(
+        [this](engine::Scene&, const engine::SceneEvent& e) { answerer->onWillShow(e); });
   }
   // Routes a screen path onto an engine scene, as the router does.
-  void show(const std::string& path, const std::string& scene) {
+  void show(const std::string& path, const std::string& scene, game::EventPtr event = nullptr) {
     router->current = path;
-    host->scenes().gotoScene(scene);
+    engine::SceneOptions options;
+    if (event) game::params::event.set(options.params, event);
+    host->scenes().gotoScene(scene, options);
     host->loop().settle();
   }
 };
@@ -135,16 +110,15 @@ TEST_F(AutoAnswerFixture, PressesTheRightAnswerOfTheQuestionOnScreen) {
   auto e = std::make_shared<game::EventRecord>();
   e->eventType = game::EVENT_TYPE_QUESTION;
   e->rightAnswer = 4;
-  events->next = e;
-  show(app::kQuestionScreen, "q");
+  show(app::kQuestionScreen, "q", e);
   host->loop().advance(200);
   EXPECT_EQ(question->presses, (std::vector<std::string>{"4 began", "4 ended"}));
   // A survey has no right answer: the first button.
   question->presses.clear();
-  e->eventType = game::EVENT_TYPE_SURVEY;
-  e->rightAnswer.reset();
-  show("scenes/waitingScreen", "other");
-  show(app::kQuestionScreen, "q");
+  auto survey = std::make_shared<game::EventRecord>();
+  survey->eventType = game::EVENT_TYPE_SURVEY;
+  show("scenes/waitingScreen", "other", e);
+  show(app::kQuestionScreen, "q", survey);
   host->loop().advance(200);
   EXPECT_EQ(question->presses, (std::vector<std::string>{"1 began", "1 ended"}));
 }
