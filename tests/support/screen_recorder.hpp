@@ -1,17 +1,22 @@
-// Records what the stand-in screens are given, for tests: every routing to
-// one (its will-show, with the parameters, the loop time and the device
-// clock) and every UpdateCounter, in the order they came. The screens keep
-// none of it; the recorder observes the scene manager and, from a screen's
-// first showing on, the screen's counter.
+// Records what the screens are given, for tests: every routing to one (its
+// will-show, with the parameters, the loop time and the device clock) and
+// every UpdateCounter, in the order they came. The screens keep none of it;
+// the recorder observes the scene manager and, from a screen's first showing
+// on, the screen's counter. A stand-in screen names its own path; the path
+// of any other screen comes from `pathOf` (the router's name for it), and a
+// screen it gives no path is not recorded.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/lifetime.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
+#include "game/screens.hpp"
 #include "minimal/MinimalScreen.hpp"
 
 namespace testsupport {
@@ -30,15 +35,23 @@ class ScreenRecorder {
     int secondsLeft = 0;
   };
 
-  ScreenRecorder(engine::SceneManager& scenes, engine::Loop& loop) : scenes_(scenes), loop_(loop) {
+  using PathOf = std::function<std::optional<std::string>(engine::Scene&)>;
+
+  ScreenRecorder(engine::SceneManager& scenes, engine::Loop& loop, PathOf pathOf = {})
+      : scenes_(scenes), loop_(loop), pathOf_(std::move(pathOf)) {
     scenes_.setWillShowObserver([this](engine::Scene& scene, const engine::SceneEvent& e) {
-      auto* screen = dynamic_cast<game::MinimalScreen*>(&scene);
-      if (!screen) return;
-      visits.push_back({screen->path(), loop_.nowMs(), loop_.deviceEpochSeconds(), e.params});
-      if (screen->counterObserver) return;
+      std::optional<std::string> path;
+      if (auto* stand = dynamic_cast<game::MinimalScreen*>(&scene))
+        path = stand->path();
+      else if (pathOf_)
+        path = pathOf_(scene);
+      if (!path) return;
+      visits.push_back({*path, loop_.nowMs(), loop_.deviceEpochSeconds(), e.params});
+      auto* screen = dynamic_cast<game::CounterScreen*>(&scene);
+      if (!screen || screen->counterObserver) return;
       // Screens outlive the recorder in some runs: the hook checks it is still here.
       engine::Guarded<ScreenRecorder> self(this, life_.token());
-      screen->counterObserver = [self, path = screen->path()](int secondsLeft) {
+      screen->counterObserver = [self, path = *path](int secondsLeft) {
         if (auto* r = self.get()) r->counters.push_back({path, r->loop_.nowMs(), secondsLeft});
       };
     });
@@ -66,6 +79,7 @@ class ScreenRecorder {
  private:
   engine::SceneManager& scenes_;
   engine::Loop& loop_;
+  PathOf pathOf_;
   engine::Lifetime life_;
 };
 

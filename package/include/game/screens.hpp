@@ -3,6 +3,8 @@
 // on SceneRouter->getScene(path).
 #pragma once
 
+#include <functional>
+
 namespace game {
 
 // The waiting and question screens: the game feeds them the whole seconds
@@ -11,6 +13,8 @@ class CounterScreen {
  public:
   virtual ~CounterScreen() = default;
   virtual void UpdateCounter(int secondsLeft) = 0;
+  // Told of every UpdateCounter (tests); one observer at a time.
+  std::function<void(int secondsLeft)> counterObserver;
 };
 
 }  // namespace game

@@ -25,7 +25,7 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
-       {"scenes/waitingScreen", "scenes/questionScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
+       {"scenes/waitingScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
         "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/closedDoors", "scenes/errorScreen",
         "textScreen", "pictureScreen", "videoScreen", "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();

@@ -72,6 +72,11 @@ class JsonManagerApi : public engine::Object {
   // "get_poll_results"; on success `votes`.
   virtual void getPollResults(const HeaderValue& gameID, const HeaderValue& pollId,
                               RequestCallback callback) = 0;
+  // "insert_user_answer": one answer of a registered player with its points.
+  // Nothing is awaited and no callback comes.
+  virtual void updateUserScore(const HeaderValue& gameID, const HeaderValue& facebookID,
+                               const HeaderValue& deviceID, const HeaderValue& questionID,
+                               const HeaderValue& answer, const HeaderValue& score) {}
 };
 
 }  // namespace game
