@@ -79,7 +79,7 @@ TEST_F(Screens, DownloadedImagesAreToldByTheirContentNotTheirName) {
   record->loadedImgsNames = game::TextList{{1, "event2img1.png"}, {2, "event2img2.png"}, {3, "event2img3.png"}};
   engine::SceneOptions o;
   o.params = {{"event", record}};
-  G().SceneRouter->gotoScene("scenes/questionScreen", o);
+  G().SceneRouter->gotoScene("pictureScreen", o);
   EXPECT_TRUE(log.contains("event #2 type 1 img1 png img2 jpeg img3 unknown"));
   EXPECT_EQ(game::imageFormatOf(""), game::ImageFormat::Unknown);
   EXPECT_EQ(game::imageFormatOf("\xff\xd8"), game::ImageFormat::Unknown);
