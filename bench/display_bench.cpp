@@ -3,9 +3,13 @@
 //   background, pictures with transparency, boxes with outlines, a circle,
 //   texts) while a transition turns and scales two of its pictures, drawn by
 //   the offscreen renderer (SDL's software renderer);
+//   BM_QuestionScreenBusiestSecond: the built question screen (its pictures,
+//   furniture and score box, from the launcher's debug documents) in the
+//   second after an answer: the time bar sliding, the chosen button in its
+//   pressed look and the cross-fade to the next screen running;
 //   BM_SdlFullScreenTexture: SDL alone presenting one full-screen texture on
 //   the same kind of target: the floor any frame pays.
-// Their ratio is printed. Then a still screen in a window (SDL's dummy video
+// Their ratios are printed. Then a still screen in a window (SDL's dummy video
 // driver when there is no display), once its first frame is drawn, runs on
 // the real loop for 10 s (--still-seconds=N to change) and the CPU it used
 // is measured with getrusage: the goal is under 1% of one core.
@@ -20,9 +24,19 @@
 
 #include "engine/display.hpp"
 #include "engine/render.hpp"
+#include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
+#include "game/StringTable.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "game/modules/Sounds.hpp"
+#include "game/modules/Visual_Helper.hpp"
+#include "game/params.hpp"
+#include "game/screens.hpp"
+#include "host.hpp"
 #include "report.hpp"
+#include "support/screen_fakes.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -112,6 +126,80 @@ void BM_SceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
 
+// The question screen on the launcher's host, offscreen at the canvas's size.
+struct QuestionHost {
+  testsupport::TempDir dir;
+  std::unique_ptr<app::Host> host;
+  std::shared_ptr<game::EventRecord> event = std::make_shared<game::EventRecord>();
+
+  QuestionHost() {
+    app::HostOptions o;
+    o.roots = {APP_RESOURCES_DIR, dir / "docs", dir / "tmp"};
+    o.time = std::make_shared<VirtualTime>();
+    o.renderer = RendererKind::Offscreen;
+    o.http = HttpBackend::Fake;
+    o.settings.set("display.windowWidth", kW);
+    o.settings.set("display.windowHeight", kH);
+    host = std::make_unique<app::Host>(std::move(o));
+    host->useDebugDocs();
+    Globals& G = host->globals();
+    auto run = [&G](const std::string& path) { return G.deploy->runScript(G.ROOT_PATH + path + SCRIPT_EXT, G.ROOT_DIR); };
+    G.SceneRouter = std::dynamic_pointer_cast<game::SceneRouterApi>(run("modules/SceneRouter"));
+    G.STRINGS = std::dynamic_pointer_cast<game::StringTable>(run("pics/Strings"));
+    G.SOUNDS = std::dynamic_pointer_cast<game::SoundsApi>(run("modules/Sounds"));
+    G.VISUAL_HELPER = std::dynamic_pointer_cast<game::VisualHelperApi>(run("modules/Visual_Helper"));
+    G.gameManager = std::make_shared<testsupport::RecordingGame>();
+    G.eventsManager = std::make_shared<testsupport::AnswerLog>();
+    G.userMainScore = std::string("1180");
+    event->id = 101;
+    event->eventType = 1;
+    event->answers = game::TextList{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}};
+    event->rightAnswer = 2;
+    event->score = 100;
+  }
+  Loop& loop() { return host->loop(); }
+  // Shows a question with its time bar and answers 2: the cross-fade to the
+  // waiting-for-results screen starts.
+  void answerOnce() {
+    Globals& G = host->globals();
+    engine::SceneOptions o;
+    o.effect = "";
+    o.time = 0;
+    game::params::event.set(o.params, event);
+    G.SceneRouter->gotoScene("scenes/questionScreen", o);
+    loop().advance(0);
+    auto screen = G.SceneRouter->getScene("scenes/questionScreen");
+    std::dynamic_pointer_cast<game::CounterScreen>(screen)->UpdateCounter(15);
+    loop().advance(3000);
+    for (const auto& c : screen->view->children())
+      if (c->tag == Tag(2)) {
+        auto p = Display::centerOf(*c);
+        host->display().touch(TouchPhase::Began, p.x, p.y);
+        host->display().touch(TouchPhase::Ended, p.x, p.y);
+      }
+  }
+};
+
+void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
+  QuestionHost q;
+  constexpr int kFramesPerAnswer = 500 / 16;  // the cross-fade's frames
+  int frame = 0;
+  q.answerOnce();
+  q.host->renderer().drawNow();
+  for (auto _ : state) {
+    if (frame++ == kFramesPerAnswer) {
+      state.PauseTiming();
+      frame = 1;
+      q.loop().advance(1000);
+      q.answerOnce();
+      state.ResumeTiming();
+    }
+    q.loop().advance(16);
+    q.host->renderer().drawNow();
+  }
+}
+BENCHMARK(BM_QuestionScreenBusiestSecond)->Unit(benchmark::kMillisecond);
+
 void BM_SdlFullScreenTexture(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
@@ -185,6 +273,10 @@ int main(int argc, char** argv) {
   if (scene > 0 && floor > 0)
     std::printf("scene frame / one full-screen texture: %.2f (%.2f ms / %.2f ms)\n", scene / floor, scene / 1e6,
                 floor / 1e6);
+  double question = reporter.ns("BM_QuestionScreenBusiestSecond");
+  if (question > 0 && floor > 0)
+    std::printf("question screen's busiest second, a frame / one full-screen texture: %.2f (%.2f ms / %.2f ms); goal <= 1.6: %s\n",
+                question / floor, question / 1e6, floor / 1e6, question / floor <= 1.6 ? "met" : "NOT met");
   if (stillSeconds > 0) stillScreen(stillSeconds);
   benchmark::Shutdown();
   return 0;

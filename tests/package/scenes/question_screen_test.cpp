@@ -25,68 +25,13 @@
 #include "support/game_fakes.hpp"
 #include "support/game_host.hpp"
 #include "support/play_recorder.hpp"
+#include "support/screen_fakes.hpp"
 
 namespace {
 
 using engine::TouchPhase;
 
 const std::string kPath = "scenes/questionScreen";
-
-// The game's operations that the screen calls, in the order called.
-class FakeGame final : public game::GameManagerApi {
- public:
-  void init() override {}
-  void quit(std::optional<int>) override { calls.push_back("quit"); }
-  void pause() override { calls.push_back("pause"); }
-  void unpause() override { calls.push_back("unpause"); }
-  void onSuspend() override {}
-  void onResume() override {}
-  double getServerDelay() override { return 0; }
-  void setServerDelay(double) override {}
-  std::optional<std::string> getServerTime() override { return std::nullopt; }
-  std::optional<double> getGameID() override { return 657; }
-  int getNumCorrectAnswers() override { return correct; }
-  void setNumCorrectAnswers(int val) override { correct = val; }
-  std::optional<double> getSyncBonus() override { return bonus; }
-  void setSyncBonus(std::optional<double> v) override { bonus = v; }
-  double getEventMinDuration(int) override { return 0; }
-  void changeState(int) override {}
-  void cancelTimers(bool) override {}
-
-  std::vector<std::string> calls;
-  int correct = 0;
-  std::optional<double> bonus;
-};
-
-// The programme module's answer log and game id; nothing else is read.
-class FakeEvents final : public game::EventsManagerApi {
- public:
-  game::ParseXmlResult parseXML() override { return {}; }
-  game::ParseXmlVersionResult parseXMLVersion() override { return {}; }
-  game::EventPtr getNextEvent() override { return nullptr; }
-  game::EventPtr getEvent(int) override { return nullptr; }
-  game::EventPtr getSourceEvent(const game::EventPtr&) override { return nullptr; }
-  game::EventPtr getPrevEventByType(int, int) override { return nullptr; }
-  void setEventImgName(int, int, const std::string&) override {}
-  int getNumOfQuestions() override { return 0; }
-  int getNumEvents() override { return 0; }
-  std::optional<double> getGameID() override { return 657; }
-  std::optional<double> getXmlVersion() override { return std::nullopt; }
-  std::optional<double> getGameType() override { return std::nullopt; }
-  std::optional<double> getStartTime() override { return std::nullopt; }
-  std::optional<double> getEndTime() override { return std::nullopt; }
-  void setEventUserSelection(std::optional<double> eventId, int selection) override {
-    log.push_back({eventId, selection});
-  }
-  std::optional<int> getEventUserSelection(std::optional<double>) override { return std::nullopt; }
-  void parseBanners() override {}
-  std::optional<std::string> getUpBannerUrl() override { return std::nullopt; }
-  std::optional<std::string> getUpBannerLink() override { return std::nullopt; }
-  std::optional<std::string> getDownBannerUrl() override { return std::nullopt; }
-  std::optional<std::string> getDownBannerLink() override { return std::nullopt; }
-
-  std::vector<std::pair<std::optional<double>, int>> log;
-};
 
 // A question worth `points` with four answers, right answer `right`.
 game::EventPtr question(double id = 101, std::optional<double> right = 2, double points = 100) {
@@ -102,8 +47,8 @@ game::EventPtr question(double id = 101, std::optional<double> right = 2, double
 }
 
 struct QuestionScreen : ::testing::Test, testsupport::GameHost {
-  std::shared_ptr<FakeGame> game = std::make_shared<FakeGame>();
-  std::shared_ptr<FakeEvents> events = std::make_shared<FakeEvents>();
+  std::shared_ptr<testsupport::RecordingGame> game = std::make_shared<testsupport::RecordingGame>();
+  std::shared_ptr<testsupport::AnswerLog> events = std::make_shared<testsupport::AnswerLog>();
   testsupport::PlayRecorder sounds{host->audio()};
   std::int64_t shownAt = 0;
 
