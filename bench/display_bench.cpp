@@ -158,9 +158,9 @@ struct QuestionHost {
     event->score = 100;
   }
   Loop& loop() { return host->loop(); }
-  // Shows a question with its time bar and answers 2: the cross-fade to the
-  // waiting-for-results screen starts.
-  void answerOnce() {
+  // Shows a question with its time bar and presses answer 2 (release: the
+  // cross-fade to the waiting-for-results screen starts).
+  void answerOnce(bool release = true) {
     Globals& G = host->globals();
     engine::SceneOptions o;
     o.effect = "";
@@ -175,7 +175,7 @@ struct QuestionHost {
       if (c->tag == Tag(2)) {
         auto p = Display::centerOf(*c);
         host->display().touch(TouchPhase::Began, p.x, p.y);
-        host->display().touch(TouchPhase::Ended, p.x, p.y);
+        if (release) host->display().touch(TouchPhase::Ended, p.x, p.y);
       }
   }
 };
@@ -199,6 +199,18 @@ void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuestionScreenBusiestSecond)->Unit(benchmark::kMillisecond);
+
+// The same screen with the button held: the time bar slides, no transition.
+void BM_QuestionScreenPressed(benchmark::State& state) {
+  QuestionHost q;
+  q.answerOnce(false);
+  q.host->renderer().drawNow();
+  for (auto _ : state) {
+    q.loop().advance(16);
+    q.host->renderer().drawNow();
+  }
+}
+BENCHMARK(BM_QuestionScreenPressed)->Unit(benchmark::kMillisecond);
 
 void BM_SdlFullScreenTexture(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -277,6 +289,10 @@ int main(int argc, char** argv) {
   if (question > 0 && floor > 0)
     std::printf("question screen's busiest second, a frame / one full-screen texture: %.2f (%.2f ms / %.2f ms); goal <= 1.6: %s\n",
                 question / floor, question / 1e6, floor / 1e6, question / floor <= 1.6 ? "met" : "NOT met");
+  double pressed = reporter.ns("BM_QuestionScreenPressed");
+  if (pressed > 0 && floor > 0)
+    std::printf("question screen, a button held, no transition / one full-screen texture: %.2f (%.2f ms / %.2f ms)\n",
+                pressed / floor, pressed / 1e6, floor / 1e6);
   if (stillSeconds > 0) stillScreen(stillSeconds);
   benchmark::Shutdown();
   return 0;
