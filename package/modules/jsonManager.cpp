@@ -193,6 +193,22 @@ class JsonManager final : public game::JsonManagerApi {
           std::move(callback));
   }
 
+  void addFacebookUser(const HeaderValue&, const HeaderValue&, const HeaderValue&, const HeaderValue&,
+                       const std::optional<HeaderValue>&, const std::optional<HeaderValue>&,
+                       const std::optional<HeaderValue>&, const std::optional<HeaderValue>&,
+                       game::DoneCallback, game::DoneCallback failure) override {
+    // Not connected yet: nothing is sent.
+    if (failure) deps_.loop.post(std::move(failure));
+  }
+
+  void updateUserScore(const HeaderValue&, const HeaderValue&, const HeaderValue&, const HeaderValue&,
+                       const HeaderValue&, std::int64_t) override {}
+
+  void getFacebookScore(int, const std::vector<std::string>&, game::ReplyTextCallback,
+                        game::DoneCallback failure) override {
+    if (failure) deps_.loop.post(std::move(failure));
+  }
+
  private:
   void start(ReplyForm form, const std::string& method, const Fields& fields, RequestCallback callback) {
     auto r = std::make_shared<ReadRequest>();
