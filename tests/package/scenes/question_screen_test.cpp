@@ -7,15 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "GameManager.hpp"
-#include "engine/fake_http.hpp"
 #include "engine/ui.hpp"
 #include "game/EventRecord.hpp"
 #include "game/modules/SceneRouter.hpp"
@@ -102,13 +100,6 @@ struct QuestionScreen : ::testing::Test, testsupport::GameHost {
   std::vector<std::string> played() {
     std::vector<std::string> out;
     for (const auto& p : sounds.plays) out.push_back(p.path);
-    return out;
-  }
-  // The answers sent to the game server, as their request bodies.
-  std::vector<nlohmann::json> sentAnswers() {
-    std::vector<nlohmann::json> out;
-    for (const auto& x : host->fakeHttp()->exchanges())
-      if (x.request.url.find("insert_user_answer") != std::string::npos) out.push_back(x.request.body);
     return out;
   }
   std::optional<std::string> currentPath() { return G().SceneRouter->getSceneName("current"); }
@@ -227,6 +218,82 @@ TEST_F(QuestionScreen, OneAnswerPerShowingAndOneFingerAtATime) {
   EXPECT_EQ(game->calls, std::vector<std::string>{"pause"});
 }
 
+// The answers a registered player sends, through a game-server client that
+// records each call instead of sending it (the rest of the package as
+// built).
+struct QuestionScreenSending : QuestionScreen {
+  QuestionScreenSending() {
+    const auto docs = dir / "docs";
+    const auto debugDocs = std::filesystem::path(APP_RESOURCES_DIR) / "DebugDocs";
+    std::filesystem::create_directories(docs / "modules");
+    for (const char* folder : {"pics", "scenes"}) std::filesystem::create_directory_symlink(debugDocs / folder, docs / folder);
+    std::filesystem::copy_file(testsupport::fixtureScript("recording_json"), docs / "modules/jsonManager.so");
+    G().ROOT_DIR = engine::BaseDir::Documents;
+    G().ROOT_PATH = "";
+  }
+  // One line per answer sent, its arguments joined by '|'.
+  std::vector<std::string> sentAnswers() {
+    std::vector<std::string> out;
+    std::string log = host->storage().read(engine::BaseDir::Temporary, "updateUserScore.log").value_or("");
+    for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+      out.push_back(log.substr(at, end - at));
+    return out;
+  }
+};
+
+TEST_F(QuestionScreenSending, RegisteredPlayerSendsEachAnswerOnceWithAPendingBonus) {
+  G().isGuest = false;
+  game->bonus = 50;
+  show(question(101, 2, 100));
+  loop().advance(1250);
+  answer(2);  // 180 points
+  EXPECT_EQ(G().userMainScore, ScoreValue(std::string("180")));
+  EXPECT_FALSE(game->bonus);
+  // Game id, Facebook id, device, question, option id, points.
+  EXPECT_EQ(sentAnswers(), std::vector<std::string>{"657|10157|" + host->device().deviceId() + "|101|a2|230"});
+  answer(2);
+  EXPECT_EQ(sentAnswers().size(), 1u);
+}
+
+TEST_F(QuestionScreenSending, ABonusRidesOnAWrongAnswerOnlyForARegisteredPlayer) {
+  struct Case {
+    bool guest;
+    std::optional<double> right;  // unset: a poll
+    int chosen;
+    std::optional<double> bonusAfter;
+    std::vector<std::string> scoresSent;
+    double runningScore;
+  };
+  const Case cases[] = {
+      {false, 2, 3, std::nullopt, {"50"}, 0},        // wrong: the bonus alone, with the chosen option
+      {false, std::nullopt, 1, std::nullopt, {"50"}, 0},  // a poll never counts as right
+      {true, 2, 3, 50, {}, 0},                        // a guest's wrong answer keeps it pending
+      {true, 2, 2, std::nullopt, {}, 200},            // a guest's right answer uses it, sends nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.guest) + " " + std::to_string(c.chosen));
+    G().isGuest = c.guest;
+    G().userMainScore = 0.0;
+    game->bonus = 50;
+    game->correct = 0;
+    const auto before = sentAnswers().size();
+    show(question(101, c.right));
+    loop().advance(250);
+    answer(c.chosen);
+    EXPECT_EQ(game->bonus, c.bonusAfter);
+    auto sent = sentAnswers();
+    std::vector<std::string> scores;
+    for (std::size_t k = before; k < sent.size(); ++k) {
+      const auto& line = sent[k];
+      scores.push_back(line.substr(line.rfind('|') + 1));
+      EXPECT_TRUE(line.ends_with("|a" + std::to_string(c.chosen) + "|" + scores.back())) << line;
+    }
+    EXPECT_EQ(scores, c.scoresSent);
+    EXPECT_EQ(scoreNumber(G().userMainScore), c.runningScore);
+    loop().advance(1000);
+  }
+}
+
 TEST_F(QuestionScreen, EventsItDoesNotServeRaiseTheAlertAndShowNoButtons) {
   auto answers = [](int n) {
     game::TextList l;
@@ -290,7 +357,9 @@ TEST_F(QuestionScreen, TheNextQuestionOnTheSameScreenGetsFreshButtonsAndTheRaise
   EXPECT_EQ(first->parent(), nullptr);
   EXPECT_EQ(lookOf(2), "OFF");
   for (const auto& c : screen()->view->children())
-    if (auto t = std::dynamic_pointer_cast<engine::Text>(c)) EXPECT_TRUE(t->text.ends_with("203")) << t->text;
+    if (auto t = std::dynamic_pointer_cast<engine::Text>(c)) {
+      EXPECT_TRUE(t->text.ends_with("203")) << t->text;
+    }
   answer(1);
   EXPECT_EQ(events->log.back(), (std::pair<std::optional<double>, int>{102, 1}));
 }

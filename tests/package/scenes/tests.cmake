@@ -8,4 +8,4 @@ add_gtest(package_score_box_tests SOURCES
 add_gtest(package_question_screen_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/question_screen_test.cpp
   LIBS app_host gameManager_impl minimal_screen)
-add_dependencies(package_question_screen_tests scripts)
+add_dependencies(package_question_screen_tests scripts fixtures)
