@@ -102,6 +102,17 @@ struct QuestionScreen : ::testing::Test, testsupport::GameHost {
     for (const auto& p : sounds.plays) out.push_back(p.path);
     return out;
   }
+  // Presses and releases the back button of this screen, on screen or
+  // fading away, whatever lies over it.
+  void tapBackOfThisScreen() {
+    auto back = backButton();
+    for (auto phase : {TouchPhase::Began, TouchPhase::Ended}) {
+      engine::TouchEvent e;
+      e.phase = phase;
+      e.target = back;
+      back->touchListener(e);
+    }
+  }
   std::optional<std::string> currentPath() { return G().SceneRouter->getSceneName("current"); }
 };
 
@@ -432,13 +443,7 @@ TEST_F(QuestionScreen, BackWithinHalfASecondOfAnAnswerDropsThePendingResume) {
   show(question());
   answer(2);
   loop().advance(300);
-  auto back = backButton();
-  for (auto phase : {TouchPhase::Began, TouchPhase::Ended}) {
-    engine::TouchEvent e;
-    e.phase = phase;
-    e.target = back;
-    back->touchListener(e);
-  }
+  tapBackOfThisScreen();
   loop().advance(2000);
   EXPECT_EQ(game->calls, (std::vector<std::string>{"pause", "quit"}));
 }
@@ -475,14 +480,7 @@ TEST_F(QuestionScreenWithGame, AQuitWithinHalfASecondOfAnAnswerKeepsTheTickStopp
     touch(TouchPhase::Ended, at(2));
     loop().advance(200);
     if (byBack) {
-      // The back button of the screen fading away, pressed and released.
-      auto back = backButton();
-      for (auto phase : {TouchPhase::Began, TouchPhase::Ended}) {
-        engine::TouchEvent e;
-        e.phase = phase;
-        e.target = back;
-        back->touchListener(e);
-      }
+      tapBackOfThisScreen();  // on the screen fading away
       EXPECT_EQ(currentPath(), "scenes/newMainMenu");
     } else {
       gm->quit();
