@@ -202,7 +202,7 @@ class JsonManager final : public game::JsonManagerApi {
   }
 
   void updateUserScore(const HeaderValue&, const HeaderValue&, const HeaderValue&, const HeaderValue&,
-                       const HeaderValue&, std::int64_t) override {}
+                       const HeaderValue&, const HeaderValue&) override {}
 
   void getFacebookScore(int, const std::vector<std::string>&, game::ReplyTextCallback,
                         game::DoneCallback failure) override {

@@ -297,7 +297,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
     auto gameId = G_.eventsManager->getGameID();
     json->updateUserScore(gameId ? game::HeaderValue(*gameId) : game::HeaderValue(), G_.USER_INFO.fbID,
                           G_.svc.device->deviceId(), e.id ? game::HeaderValue(*e.id) : game::HeaderValue(),
-                          optionId, static_cast<std::int64_t>(points));
+                          optionId, points);
   }
 
   // ------------------------------------------------------------- routes
