@@ -124,7 +124,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
   }
 
   void UpdateCounter(int secondsLeft) override {
-    if (counterObserver) counterObserver(secondsLeft);
+    noteCounter(secondsLeft);
     if (!timeBar_) Create_and_Show_VISUAL_COUNTER(secondsLeft);
   }
 
@@ -297,7 +297,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
     auto gameId = G_.eventsManager->getGameID();
     json->updateUserScore(gameId ? game::HeaderValue(*gameId) : game::HeaderValue(), G_.USER_INFO.fbID,
                           G_.svc.device->deviceId(), e.id ? game::HeaderValue(*e.id) : game::HeaderValue(),
-                          optionId, points);
+                          optionId, static_cast<std::int64_t>(points));
   }
 
   // ------------------------------------------------------------- routes

@@ -1,8 +1,10 @@
 // The sample show from start to end: the closed-doors wait until the show
 // starts, every event's screen at its second with the record it shows, the
 // programme fetched again at the re-check event, and the game-end screen
-// after the last event. Played twice: with the device clock right, and set
-// minutes fast, which the server-time offset absorbs.
+// after the last event; the mini-game before the two chosen questions.
+// Played twice: with the device clock right, and set minutes fast, which
+// the server-time offset absorbs.
+#include "engine/log.hpp"
 #include "show_run.hpp"
 
 namespace {
@@ -32,6 +34,7 @@ class SampleShow : public ::testing::TestWithParam<std::int64_t> {};  // device 
 }  // namespace
 
 TEST_P(SampleShow, EveryScreenAtItsServerSecondFromClosedDoorsToTheGameEnd) {
+  engine::LogCapture log;
   e2e::ShowRun run("sample.xml", 30);
   run.loop().setDeviceClockOffsetMs(GetParam());
   run.play();
@@ -79,6 +82,13 @@ TEST_P(SampleShow, EveryScreenAtItsServerSecondFromClosedDoorsToTheGameEnd) {
   ASSERT_FALSE(question.empty());
   EXPECT_EQ(question.front(), 15);
   EXPECT_EQ(question.back(), 0);
+  // The mini-game's panel came into the countdowns before events 1 and 11
+  // alone, once each.
+  std::size_t panels = 0;
+  for (const auto& line : log.lines()) panels += line.starts_with("SYNC GAME> right symbol ");
+  EXPECT_EQ(panels, 2u);
+  EXPECT_TRUE(log.contains("SYNC GAME> event #1: sync game before it"));
+  EXPECT_TRUE(log.contains("SYNC GAME> event #11: sync game before it"));
   // Poll results carry a share per answer; the picture its downloaded image.
   EXPECT_EQ(shown[7].record("event")->results->size(), 4u);
   EXPECT_TRUE(shown[7].record("event")->hasResults);

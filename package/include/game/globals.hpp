@@ -29,6 +29,8 @@ class Display;
 class NativeUi;
 class Audio;
 class Device;
+class DisplayObject;
+class Social;
 }  // namespace engine
 
 namespace game {
@@ -62,6 +64,7 @@ struct Services {
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
+  engine::Social* social = nullptr;   // social sign-in and graph requests
   bool isSimulator = false;
 };
 
@@ -134,6 +137,10 @@ struct Globals {
 
   // Set by the first scene.
   std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // The waiting screen's progress ring over the countdown and its handle
+  // picture, which the mini-game dims and restores; nothing builds them yet.
+  std::shared_ptr<engine::DisplayObject> RING, Handle;
 
   // Shared by every game-server client instance.
   bool isGuest_AlertShown = false;

@@ -13,8 +13,16 @@ class CounterScreen {
  public:
   virtual ~CounterScreen() = default;
   virtual void UpdateCounter(int secondsLeft) = 0;
-  // Told of every UpdateCounter (tests); one observer at a time.
+
+  // Told of every UpdateCounter (tests record the countdown here); one
+  // observer at a time.
   std::function<void(int secondsLeft)> counterObserver;
+
+ protected:
+  // Each UpdateCounter starts with this.
+  void noteCounter(int secondsLeft) {
+    if (counterObserver) counterObserver(secondsLeft);
+  }
 };
 
 }  // namespace game

@@ -25,8 +25,8 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
-       {"scenes/waitingScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
-        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/closedDoors", "scenes/errorScreen",
+       {"scenes/waitForResultsScreen", "scenes/resultsScreen",
+        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/errorScreen",
         "textScreen", "pictureScreen", "videoScreen", "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();
     record->index = 4;
@@ -56,16 +56,16 @@ TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
 }
 
 TEST_F(Screens, UpdateCounterIsRecordedAndLogged) {
-  G().SceneRouter->gotoScene("scenes/waitingScreen");
-  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("scenes/waitingScreen"));
+  G().SceneRouter->gotoScene("scenes/waitForResultsScreen");
+  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("scenes/waitForResultsScreen"));
   ASSERT_TRUE(counter);
   loop().advance(700);
   counter->UpdateCounter(12);
-  auto counters = screens.countersOf("scenes/waitingScreen");
+  auto counters = screens.countersOf("scenes/waitForResultsScreen");
   ASSERT_EQ(counters.size(), 1u);
   EXPECT_EQ(counters[0].secondsLeft, 12);
   EXPECT_EQ(counters[0].timeMs, 700);
-  EXPECT_TRUE(log.contains("SCREEN scenes/waitingScreen seconds left 12"));
+  EXPECT_TRUE(log.contains("SCREEN scenes/waitForResultsScreen seconds left 12"));
 }
 
 TEST_F(Screens, DownloadedImagesAreToldByTheirContentNotTheirName) {

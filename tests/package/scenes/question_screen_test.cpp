@@ -51,7 +51,6 @@ struct QuestionScreen : ::testing::Test, testsupport::GameHost {
   std::int64_t shownAt = 0;
 
   QuestionScreen() : GameHost({}, engine::HttpBackend::Fake) {
-    loadScreenModules();
     G().gameManager = game;
     G().eventsManager = events;
     G().hostName = "http://game.test";

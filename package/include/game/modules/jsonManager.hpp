@@ -100,7 +100,7 @@ class JsonManagerApi : public engine::Object {
   // re-binds the account and sends the answer once more.
   virtual void updateUserScore(const HeaderValue& gameID, const HeaderValue& facebookID,
                                const HeaderValue& deviceID, const HeaderValue& questionID,
-                               const HeaderValue& answer, const HeaderValue& score) = 0;
+                               const HeaderValue& answer, std::int64_t score) = 0;
   // "get_facebook_friends_highscores": `scoreType` 1 daily, 2 weekly,
   // 3 monthly; the ids go as a JSON array of strings in the order given.
   // A reply (any status) goes to `success` as text; a transport error to
