@@ -176,7 +176,7 @@ BENCHMARK_CAPTURE(BM_SceneFrameWithout, allThree, without(true, true, true))->Un
 struct QuestionHost {
   testsupport::TempDir dir;
   std::unique_ptr<app::Host> host;
-  std::shared_ptr<game::EventRecord> event = std::make_shared<game::EventRecord>();
+  game::EventPtr event = testsupport::fourAnswerQuestion();
 
   QuestionHost() {
     app::HostOptions o;
@@ -197,11 +197,6 @@ struct QuestionHost {
     G.gameManager = std::make_shared<testsupport::RecordingGame>();
     G.eventsManager = std::make_shared<testsupport::AnswerLog>();
     G.userMainScore = std::string("1180");
-    event->id = 101;
-    event->eventType = 1;
-    event->answers = game::TextList{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}};
-    event->rightAnswer = 2;
-    event->score = 100;
   }
   Loop& loop() { return host->loop(); }
   // Shows a question with its time bar and presses answer 2 (release: the

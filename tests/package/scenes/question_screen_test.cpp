@@ -31,17 +31,8 @@ using engine::TouchPhase;
 
 const std::string kPath = "scenes/questionScreen";
 
-// A question worth `points` with four answers, right answer `right`.
 game::EventPtr question(double id = 101, std::optional<double> right = 2, double points = 100) {
-  auto e = std::make_shared<game::EventRecord>();
-  e->id = id;
-  e->eventType = 1;
-  e->answers = game::TextList{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}};
-  e->answersId = game::TextList{{1, "a1"}, {2, "a2"}, {3, "a3"}, {4, "a4"}};
-  e->loadedImgsNames = game::TextList{};
-  e->rightAnswer = right;
-  e->score = points;
-  return e;
+  return testsupport::fourAnswerQuestion(id, right, points);
 }
 
 struct QuestionScreen : ::testing::Test, testsupport::GameHost {
