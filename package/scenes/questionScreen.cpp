@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "common/BackButton.hpp"
 #include "common/ScoreBox.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
@@ -82,7 +83,8 @@ std::string decimal(double v) { return game::HeaderValue::numberText(v); }
 
 class QuestionScreen final : public engine::Scene, public game::CounterScreen {
  public:
-  explicit QuestionScreen(Globals& G) : G_(G) {}
+  explicit QuestionScreen(Globals& G)
+      : G_(G), backTouch_(game::backButtonHandler(*G.svc.display, [this] { Go_Back_to_MainMenu(); })) {}
 
   void create(engine::SceneEvent&) override {
     Group& group = *view;
@@ -93,6 +95,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
   }
 
   void show(engine::SceneEvent& e) override {
+    if (e.phase == engine::Phase::Will) engine::log("SCREEN scenes/questionScreen shown");
     if (e.phase != engine::Phase::Did) return;
     if (const game::EventPtr* p = game::params::event.find(e.params); p && *p) {
       event_ = *p;
@@ -187,7 +190,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
 
   bool onTouch(TouchEvent& e) {
     if (!e.target) return false;
-    if (e.target->tag == engine::Tag("back")) return onBackTouch(e);
+    if (e.target->tag == engine::Tag("back")) return backTouch_(e);
     const int i = static_cast<int>(e.target->tag.number());
     if (i < 1 || i > kButtons || buttons_[i - 1].group.get() != e.target.get()) return false;
     switch (e.phase) {
@@ -212,30 +215,6 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
         setVisible(buttons_[i - 1].off, true);
         G_.gameManager->unpause();
         return true;
-      case TouchPhase::Moved: return true;
-    }
-    return true;
-  }
-
-  bool onBackTouch(TouchEvent& e) {
-    DisplayObject& back = *e.target;
-    switch (e.phase) {
-      case TouchPhase::Began:
-        backPressed_ = true;
-        G_.svc.display->setFocus(&back);
-        back.xScale = back.yScale = 0.9;
-        back.alpha = 0.5;
-        return true;
-      case TouchPhase::Ended:
-      case TouchPhase::Cancelled: {
-        if (!backPressed_) return true;
-        backPressed_ = false;
-        G_.svc.display->setFocus(nullptr);
-        back.xScale = back.yScale = 1;
-        back.alpha = 1;
-        if (e.phase == TouchPhase::Ended) Go_Back_to_MainMenu();
-        return true;
-      }
       case TouchPhase::Moved: return true;
     }
     return true;
@@ -314,12 +293,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
     // that is being left.
     G_.svc.loop->cancel(resumeTimer_);
     resumeTimer_ = 0;
-    G_.appState = game::APP_STATE_MENU;
-    G_.gameManager->quit();
-    engine::SceneOptions o;
-    o.effect = "slideRight";
-    o.time = 400;
-    G_.SceneRouter->gotoScene("scenes/newMainMenu", o);
+    game::Go_Back_to_MainMenu(G_);
   }
 
   // ------------------------------------------------------------- time bar
@@ -372,7 +346,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
   std::array<Button, kButtons> buttons_;
   int pressed_ = 0;  // the answer whose press holds the tick
   int pressedTouch_ = 0;
-  bool backPressed_ = false;
+  engine::TouchListener backTouch_;  // the back button's phases
   engine::TimerId resumeTimer_ = 0;
   std::shared_ptr<Group> timeBar_;
   engine::TransitionId slideId_ = 0;

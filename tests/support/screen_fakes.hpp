@@ -18,7 +18,7 @@ namespace testsupport {
 // The game's operations that the screen calls, in the order called.
 class RecordingGame final : public game::GameManagerApi {
  public:
-  void init() override {}
+  void init() override { calls.push_back("init"); }
   void quit(std::optional<int>) override { calls.push_back("quit"); }
   void pause() override { calls.push_back("pause"); }
   void unpause() override { calls.push_back("unpause"); }
