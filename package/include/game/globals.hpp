@@ -29,6 +29,7 @@ class Display;
 class NativeUi;
 class Audio;
 class Device;
+class ObjectStore;
 }  // namespace engine
 
 namespace game {
@@ -62,6 +63,7 @@ struct Services {
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
+  engine::ObjectStore* objectStore = nullptr;  // the bucket, as the launcher configured it
   bool isSimulator = false;
 };
 
