@@ -3,14 +3,24 @@
 # loopback port with the sample show starting shortly, and the launcher in
 # debug mode pointed at it, which shows the main menu, then plays the show
 # with the stand-in screens (their lines start with "SCREEN"). It ends a few
-# seconds after the game-end screen, or after DEMO_RUN_MS.
-#   DEMO_LEAD_SECONDS  seconds from now to the show's start (15)
-#   DEMO_RUN_MS        time limit of the launcher (300000)
+# seconds after the game-end screen, or after DEMO_RUN_MS, and fails (exit
+# status 1) unless the game-end screen was shown.
+#   tools/demo.sh <build dir> [--short] [launcher options...]
+#   --short            the quick show (shows/short.xml, under a minute) in place
+#                      of the sample show (shows/sample.xml, about 3.5 min)
+#   DEMO_LEAD_SECONDS  seconds from now to the show's start (15; 5 with --short)
+#   DEMO_RUN_MS        time limit of the launcher (300000; 120000 with --short)
 #   DEMO_PORT          the server's port (a free one)
 #   DEMO_SHOTS         where screenshots of every screen shown and the artwork's
 #                      contact sheet go (<build>/demo-screenshots)
 set -euo pipefail
 build=$1; shift || true
+show=tools/devserver/shows/sample.xml lead=15 run_ms=300000
+if [ "${1:-}" = "--short" ]; then
+  shift
+  show=tools/devserver/shows/short.xml lead=5 run_ms=120000
+fi
+fail() { echo "demo: $*" >&2; exit 1; }
 # Without a sound card, sound goes to SDL's dummy driver (plays are still recorded).
 [ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 data=$(mktemp -d)
@@ -29,9 +39,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Drawn before the server starts, so that it takes nothing from the lead.
+shots=${DEMO_SHOTS:-$build/demo-screenshots}
+rm -rf "$shots" && mkdir -p "$shots"
+tools/artwork/contact_sheet.sh "$build" "$shots/contact-sheet.png" >/dev/null ||
+  fail "the artwork's contact sheet could not be drawn"
+echo "demo: the artwork's contact sheet is $shots/contact-sheet.png"
+
 # The show's pictures, drawn for this run and served by the local server.
 mkdir -p "$data/images"
-convert -size 1080x240 gradient:'#B125DE-#23C4E8' -gravity center -fill white -pointsize 72 \
+font=$(python3 tools/artwork/fonts.py file sans-bold)
+convert -size 1080x240 gradient:'#B125DE-#23C4E8' -gravity center -fill white -font "$font" -pointsize 72 \
   -annotate 0 'TONIGHT' "$data/images/banner_up.png"
 convert -size 1080x240 gradient:'#23C4E8-#B125DE' "$data/images/banner_down.png"
 convert -size 900x900 plasma:'#FFC93C-#FF5C7A' -seed 7 "$data/images/picture1.png" 2>/dev/null ||
@@ -47,15 +65,16 @@ else
 fi
 
 port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
-"$build/devserver" --port "$port" --db "$data/devserver.db" --show tools/devserver/shows/sample.xml \
-  --lead-seconds "${DEMO_LEAD_SECONDS:-15}" --images "$data/images" \
+"$build/devserver" --port "$port" --db "$data/devserver.db" --show "$show" \
+  --lead-seconds "${DEMO_LEAD_SECONDS:-$lead}" --images "$data/images" \
   --social-users tools/devserver/social/users.json --social-approval "$approval" >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q "listening" "$data/devserver.log" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || { cat "$data/devserver.log" >&2; exit 1; }
+  kill -0 "$server" 2>/dev/null || { cat "$data/devserver.log" >&2; fail "the local game server did not start"; }
   sleep 0.1
 done
+grep -q "listening" "$data/devserver.log" || fail "the local game server is not listening"
 cat "$data/devserver.log"
 
 # The game server's and the identity provider's addresses are settings: the
@@ -70,21 +89,36 @@ social.update(authorizeUrl=sys.argv[2] + "/oauth/authorize", tokenUrl=sys.argv[2
 print(json.dumps(settings, indent=2))
 PY
 
-shots=${DEMO_SHOTS:-$build/demo-screenshots}
-rm -rf "$shots" && mkdir -p "$shots"
-tools/artwork/contact_sheet.sh "$build" "$shots/contact-sheet.png" >/dev/null &&
-  echo "demo: the artwork's contact sheet is $shots/contact-sheet.png"
 echo "demo: a screenshot of every screen shown goes to $shots"
 
-"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms "${DEMO_RUN_MS:-300000}" \
+"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms "${DEMO_RUN_MS:-$run_ms}" \
   --screenshots "$shots" "$@" \
   > >(tee "$data/launcher.log") 2>&1 &
 launcher=$!
+ended=""
 while kill -0 "$launcher" 2>/dev/null; do
   if grep -q "SCREEN scenes/gameEndScreen shown" "$data/launcher.log" 2>/dev/null; then
+    ended=yes
     sleep 3
-    echo "demo: the show is over"
     break
   fi
+  kill -0 "$server" 2>/dev/null || fail "the local game server stopped"
   sleep 0.5
 done
+if [ -z "$ended" ]; then
+  # The launcher stopped by itself, before the end of the show.
+  rc=0
+  wait "$launcher" || rc=$?
+  launcher=""
+  sleep 0.5 # the rest of its output through tee
+  grep -q "SCREEN scenes/gameEndScreen shown" "$data/launcher.log" ||
+    fail "the launcher stopped (exit status $rc) before the game-end screen"
+  [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc)"
+fi
+if [ -n "$ended" ] && ! kill -0 "$launcher" 2>/dev/null; then
+  rc=0
+  wait "$launcher" || rc=$?
+  launcher=""
+  [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc) after the game-end screen"
+fi
+echo "demo: the show is over ($(ls "$shots"/*.png 2>/dev/null | wc -l) screenshots in $shots)"

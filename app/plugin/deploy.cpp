@@ -161,7 +161,11 @@ std::shared_ptr<engine::Object> Deploy::runScript(const std::string& path, engin
     std::random_device rd;
     std::mt19937 rng(rd());
     std::uniform_int_distribution<int> printable(32, 126);
-    storage_.write(dir, path, scramble(text, *key, [&] { return static_cast<char>(printable(rng)); }));
+    std::string scrambled = scramble(text, *key, [&] { return static_cast<char>(printable(rng)); });
+    if (unscramble(scrambled, *key) == text)
+      storage_.write(dir, path, scrambled);
+    else
+      engine::log("runScript: " + path + " is not written back scrambled: its text does not survive scrambling");
   }
   return result;
 }

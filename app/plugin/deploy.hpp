@@ -11,6 +11,11 @@
 // (the section ".script_abi") and compared with the app's: a script built
 // against other headers or by another compiler set-up is refused before any
 // of its code, static constructors included, runs.
+//
+// In the simulator a script read from its simulator path may be written back
+// scrambled to its own path; a native module rarely survives scrambling, so
+// nothing is written (and the reason is logged) unless the scrambled text
+// unscrambles to the very bytes that were read.
 #pragma once
 
 #include <sys/types.h>

@@ -10,8 +10,8 @@
 // callbacks hold, so the module instance may go while it runs.
 //
 // Beyond the bare protocol:
-// - a programme reply with an HTTP error status is a failed try, never a
-//   programme;
+// - a programme or server-time reply with an HTTP error status (400 or
+//   more) is a failed try: an error page is neither a programme nor a time;
 // - the programme is downloaded under a temporary name and moved over
 //   EVENTS_FILE_NAME only when a try succeeds, so the last good programme
 //   survives a failed request;
@@ -154,7 +154,7 @@ void send(const RequestPtr& r) {
     return;
   }
   r->http->request(std::move(request), [r](const engine::HttpEvent& ev) {
-    if (ev.isError) {
+    if (ev.isError || (r->form == ReplyForm::ServerTime && ev.status >= 400)) {
       failedTry(r);
     } else if (r->form == ReplyForm::ServerTime) {
       finish(r, readServerTime(r, ev.response));

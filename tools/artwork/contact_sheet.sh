@@ -6,6 +6,9 @@ set -euo pipefail
 build=${1:?usage: contact_sheet.sh <build dir> <out.png>}
 out=${2:?usage: contact_sheet.sh <build dir> <out.png>}
 res=$build/resources
+fonts=$(dirname "$0")/fonts.py
+label_font=$(python3 "$fonts" file sans)
+title_font=$(python3 "$fonts" file sans-bold)
 pics=(
   "Globals/BG_Timer.jpg" "newMainMenu/bg.jpg" "ErrorScreen/error.png"
   "Globals/LOGO Zelvo TOP.png" "Globals/back_btn_black.png" "Globals/BTN_BACK_OFF.png" "Globals/FOOTER.png"
@@ -32,9 +35,9 @@ for region in IL AR BR MX; do
     [ -f "$res/$region/pics/$p" ] && files+=("$res/$region/pics/$p")
   done
   [ ${#files[@]} -eq 0 ] && continue
-  montage -font DejaVu-Sans -pointsize 11 -label '%f' "${files[@]}" -background '#8A8494' \
+  montage -font "$label_font" -pointsize 11 -label '%f' "${files[@]}" -background '#8A8494' \
     -tile 12x -geometry 150x150+6+6 "$tmp/$region.png"
-  convert -background '#26133F' -fill white -font DejaVu-Sans-Bold -pointsize 28 label:" $region " \
+  convert -background '#26133F' -fill white -font "$title_font" -pointsize 28 label:" $region " \
     "$tmp/$region.png" -gravity west -append +repage "$tmp/$region.png"
   rows+=("$tmp/$region.png")
 done

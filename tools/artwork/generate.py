@@ -3,7 +3,8 @@
 
 Pictures are drawn with ImageMagick's convert (text through its pango coder,
 which lays out Hebrew right to left), sounds are synthesised with sox. One
-palette and one type family (Noto Sans, with its Hebrew face) for everything.
+palette and one type family (Noto Sans, with its Hebrew face) for everything;
+pango sees only the font files that fonts.py names.
 Pictures without words are drawn once and copied into every region; pictures
 with words are drawn in each region's language.
 
@@ -14,7 +15,8 @@ with words are drawn in each region's language.
     --resources DIR     region staging folders: DIR/<REGION>/pics/...
     --debug-docs DIR    the debug copy: DIR/pics/... (default region), DIR/sounds/...
     --app-resources DIR the app's own resources: splash pictures, DIR/sounds/...
-    --code DIR          the code package's staging folder: DIR/sounds/...
+
+The sounds ship with the app, never in a downloaded package.
 
 The sizes are the layout's: each picture is drawn at the size that the scale
 factor of the screen showing it turns into the intended size on the 1080 by
@@ -26,6 +28,7 @@ import argparse
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -33,9 +36,11 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from xml.sax.saxutils import escape
 
+import fonts
+
 REGIONS = ["IL", "AR", "BR", "MX"]
 DEFAULT_REGION = "IL"
-FONT = "Noto Sans"
+FONT = fonts.FAMILY
 
 # The palette.
 INK = "#26133F"
@@ -749,39 +754,62 @@ SOUNDS = {
 DRIVE = {"RockEnd": ["overdrive", "12", "reverb", "40"]}
 
 
-def draw_sound(name, tmp, out):
+def draw_sound(name, tmp, out, shown):
     parts = []
     for k, (seconds, synth, gain, fade) in enumerate(SOUNDS[name]):
         part = tmp / f"{name}_{k}.wav"
-        run(tone(part, seconds, *synth, gain=gain, fade=fade))
+        run(tone(part, seconds, *synth, gain=gain, fade=fade), shown)
         parts.append(str(part))
-    run(["sox", *parts, "-C", "128", str(out), *DRIVE.get(name, [])])
+    run(["sox", *parts, "-C", "128", "-t", "mp3", str(out), *DRIVE.get(name, [])], shown)
 
 
 # ---------------------------------------------------------------- running
 
-def run(cmd):
+class DrawError(Exception):
+    pass
+
+
+def run(cmd, what):
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if r.returncode != 0:
-        raise RuntimeError(f"{cmd[0]} failed ({r.returncode}) for {cmd[-1]}:\n{r.stderr}")
+        how = (f"was killed by {signal.Signals(-r.returncode).name}" if r.returncode < 0
+               else f"exited with {r.returncode}")
+        raise DrawError(f"drawing {what} failed: {cmd[0]} {how}\n{r.stderr.strip()}".rstrip())
 
 
-def finish(path, args):
-    path.parent.mkdir(parents=True, exist_ok=True)
+def finish(path, out, args):
+    """convert's command that draws args into out in the format of path."""
     if path.suffix == ".jpg":
         tail = ["-background", CREAM, "-flatten", "-alpha", "off", "-strip", "-quality", "90",
-                "-sampling-factor", "4:2:0", f"JPEG:{path}"]
+                "-sampling-factor", "4:2:0", f"JPEG:{out}"]
     elif "_mask" in path.name:
-        tail = ["-strip", "-type", "Grayscale", "-depth", "8", f"PNG:{path}"]
+        tail = ["-strip", "-type", "Grayscale", "-depth", "8", f"PNG:{out}"]
     else:
-        tail = ["-strip", "-define", "png:exclude-chunks=date,time", f"PNG32:{path}"]
+        tail = ["-strip", "-define", "png:exclude-chunks=date,time", f"PNG32:{out}"]
     return ["convert", *args, *tail]
+
+
+def partial(path):
+    # Every file is written beside its place under this name, then renamed:
+    # a run that is stopped leaves no half-written file under the real name.
+    return path.with_name(f".{path.name}.{os.getpid()}.part")
+
+
+def place(src, dests):
+    """Moves src to dests[0] and copies it to the rest, each in one step."""
+    for d in dests[1:]:
+        d.parent.mkdir(parents=True, exist_ok=True)
+        part = partial(d)
+        shutil.copyfile(src, part)
+        os.replace(part, d)
+    dests[0].parent.mkdir(parents=True, exist_ok=True)
+    os.replace(src, dests[0])
 
 
 def targets(opts):
     """(kind, name, region, [output paths]) for every file that a run writes."""
     out = []
-    res, debug, app, code = (Path(p) for p in (opts.resources, opts.debug_docs, opts.app_resources, opts.code))
+    res, debug, app = (Path(p) for p in (opts.resources, opts.debug_docs, opts.app_resources))
     for path, where, _ in PICTURES:
         if where == "app":
             out.append(("picture", path, None, [app / path]))
@@ -793,49 +821,88 @@ def targets(opts):
             out.append(("picture", path, region, dests))
     for name in SOUNDS:
         rel = Path("sounds") / f"{name}.mp3"
-        out.append(("sound", name, None, [app / rel, debug / rel, code / rel]))
+        out.append(("sound", name, None, [app / rel, debug / rel]))
     return out
+
+
+def drawing_env(tmp):
+    """The environment of every drawing program.
+
+    - fontconfig knows only the files of fonts.py, with a cache of its own
+      that the first drawing fills before the others start.
+    - One thread per convert: the pictures are drawn in parallel already, and
+      a process per picture with a thread per core each swamps a loaded machine.
+    - Pango's libraries stay loaded until convert exits. Pango hands font
+      sorting to a thread of its own; at exit ImageMagick unloads its pango
+      coder, and with it the code of that thread if it is still running (it
+      is, now and then, on a busy machine), which crashes convert with
+      SIGSEGV (reported as SIGABRT by ImageMagick's signal handler).
+    """
+    env = dict(os.environ)
+    env.update(fonts.fontconfig_env(Path(tmp) / "fontconfig"))
+    env["MAGICK_THREAD_LIMIT"] = "1"
+    env["OMP_NUM_THREADS"] = "1"
+    env["LD_PRELOAD"] = " ".join(filter(None, ["libpangoft2-1.0.so.0", env.get("LD_PRELOAD")]))
+    return env
 
 
 def generate(opts):
     draws = {path: (where, fn) for path, where, fn in PICTURES}
-    jobs = []
+    jobs = []  # (kind, name for messages, what to draw, destinations)
     common = {}  # a picture without words: drawn once, copied to every region
     for kind, name, region, dests in targets(opts):
         if kind == "sound":
-            jobs.append(("sound", name, dests))
+            jobs.append(("sound", f"sounds/{name}.mp3", name, dests))
             continue
         where, fn = draws[name]
         if where == "common":
             common.setdefault(name, []).extend(dests)
         else:
             words = {k: v[region] for k, v in WORDS.items()} if region else None
-            jobs.append(("picture", finish(dests[0], fn(words)), dests))
+            shown = f"{region}/{name}" if region else name
+            jobs.append(("picture", shown, finish(dests[0], partial(dests[0]), fn(words)), dests))
     for name, dests in common.items():
-        jobs.append(("picture", finish(dests[0], draws[name][1](None)), dests))
+        jobs.append(("picture", name, finish(dests[0], partial(dests[0]), draws[name][1](None)), dests))
+
+    # What a run that was killed left behind.
+    for folder in {d.parent for job in jobs for d in job[3]}:
+        for stale in folder.glob(".*.part"):
+            stale.unlink()
 
     with tempfile.TemporaryDirectory(prefix="artwork-") as tmp:
-        def do(job):
-            kind, what, dests = job
-            if kind == "sound":
-                dests[0].parent.mkdir(parents=True, exist_ok=True)
-                draw_sound(what, Path(tmp), dests[0])
-            else:
-                run(what)
-            for d in dests[1:]:
-                d.parent.mkdir(parents=True, exist_ok=True)
-                shutil.copyfile(dests[0], d)
+        os.environ.update(drawing_env(tmp))
 
+        def do(job):
+            kind, shown, what, dests = job
+            part = partial(dests[0])
+            dests[0].parent.mkdir(parents=True, exist_ok=True)
+            try:
+                if kind == "sound":
+                    draw_sound(what, Path(tmp), part, shown)
+                else:
+                    run(what, shown)
+                place(part, dests)
+            except DrawError as e:
+                return str(e)
+            finally:
+                part.unlink(missing_ok=True)
+            return None
+
+        # The first picture with words fills fontconfig's cache alone.
+        first = next(i for i, j in enumerate(jobs) if j[0] == "picture" and "pango:" in " ".join(j[2]))
+        errors = [do(jobs[first])]
         with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-            for _ in pool.map(do, jobs):
-                pass
+            errors += pool.map(do, jobs[:first] + jobs[first + 1:])
+    errors = [e for e in errors if e]
+    if errors:
+        raise DrawError("\n".join(errors) + f"\n{len(errors)} of {len(jobs)} files were not drawn")
 
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
-    for d in ("--resources", "--debug-docs", "--app-resources", "--code"):
+    for d in ("--resources", "--debug-docs", "--app-resources"):
         ap.add_argument(d, required=True)
     opts = ap.parse_args(argv)
     if opts.list:
@@ -849,5 +916,5 @@ def main(argv):
 if __name__ == "__main__":
     try:
         main(sys.argv[1:])
-    except RuntimeError as e:
-        sys.exit(str(e))
+    except (DrawError, FileNotFoundError) as e:
+        sys.exit(f"generate.py: {e}")

@@ -12,6 +12,13 @@
 // virtual. TLS peers are always verified. A cancelled request's listener is
 // never called again.
 //
+// One request is one send: the client never sends a request again by itself
+// (a reused connection that dies before the reply is an error, not a hidden
+// second try), and a request other than GET or HEAD always goes on a fresh
+// connection that is not kept. Redirects are followed, at most 10 hops, never
+// from https to http; the reply is the last hop's. The client adds no header
+// of its own beyond what HTTP needs (no Content-Type the caller did not give).
+//
 // Layer: core I/O. Knows nothing of display, scenes or the game.
 #pragma once
 
@@ -78,6 +85,9 @@ class Http {
 
 struct HttpOptions {
   double timeoutSeconds = 30;
+  // A PEM file of the certificates to trust instead of the system's (a local
+  // TLS peer of tests); empty: the system's.
+  std::string trustFile;
   // Reads "http.timeoutSeconds".
   static HttpOptions fromSettings(const Settings& settings);
 };

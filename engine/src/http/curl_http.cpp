@@ -5,6 +5,7 @@
 // loop with a ticket that cancel() marks, so a cancelled request stays silent
 // even when its report is already queued.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,6 +68,9 @@ struct Transfer {
   std::int64_t lastActivityMs = 0;
   curl_off_t down = 0, up = 0, downTotal = 0;
   curl_off_t reportedDown = 0;
+  int sends = 0;             // how often curl was about to send the request
+  bool secureSeen = false;   // a hop of it went over https
+  std::string refusal;       // why the pre-send check stopped it
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -112,6 +116,32 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, cu
   t->downTotal = downTotal;
   return 0;
 }
+
+// Runs each time curl is about to send the request: once per redirect hop,
+// and once more when it would send it again by itself (a reused connection
+// that died, a refused stream). That resend is stopped, so one request is one
+// send per hop and a lost reply is an error the caller sees; so is a hop from
+// https back to http.
+int onPreRequest(void* user, char*, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  long hops = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &hops);
+  char* scheme = nullptr;
+  curl_easy_getinfo(t->easy, CURLINFO_SCHEME, &scheme);
+  const bool secure = scheme && ::strcasecmp(scheme, "https") == 0;
+  if (++t->sends > hops + 1) {
+    t->refusal = "the connection closed before a reply; the request is not sent again";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  if (t->secureSeen && !secure) {
+    t->refusal = "a redirect from https to http is refused";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t->secureSeen = t->secureSeen || secure;
+  return CURL_PREREQFUNC_OK;
+}
+
+constexpr long kMaxRedirects = 10;
 
 void lowerWait(int& timeoutMs, std::int64_t limitMs) {
   if (limitMs < 0) return;
@@ -254,7 +284,21 @@ class CurlHttp final : public Http, public Source {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPreRequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+    // Redirects are followed as a phone's client does, a bounded number of
+    // times; a POST answered 301, 302 or 303 goes on as a GET.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (!options_.trustFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.trustFile.c_str());
     const std::string& method = request.method;
+    // A request that changes something goes on a connection of its own and
+    // leaves none behind: it can never meet a pooled connection that died.
+    if (method != "GET" && method != "HEAD") {
+      curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+      curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    }
     if (method == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && request.body.empty()) {
@@ -272,8 +316,11 @@ class CurlHttp final : public Http, public Source {
     }
     for (const auto& h : request.headers)
       t->headers = curl_slist_append(t->headers, (h.name + ": " + h.value).c_str());
-    // No "Expect: 100-continue" round trip before larger bodies.
+    // No "Expect: 100-continue" round trip before larger bodies, and no
+    // Content-Type that the caller did not give (curl adds a form type to
+    // every body by itself).
     t->headers = curl_slist_append(t->headers, "Expect:");
+    if (!findHeader(request.headers, "Content-Type")) t->headers = curl_slist_append(t->headers, "Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     t->lastActivityMs = realMs();
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) return failAtOnce(*t, "cannot start a transfer");
@@ -307,6 +354,8 @@ class CurlHttp final : public Http, public Source {
       ev.isError = true;
       if (!message.empty()) {
         ev.errorMessage = std::move(message);
+      } else if (code == CURLE_ABORTED_BY_CALLBACK && !t->refusal.empty()) {
+        ev.errorMessage = t->refusal;
       } else {
         ev.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
       }

@@ -269,6 +269,12 @@ Line buildLine(const Analysis& A, const Paragraph& P, std::size_t a, std::size_t
 }
 
 // Greedy wrapping at blanks; a word wider than the width is cut between clusters.
+//
+// A line's width grows with its length, so each line is found by measuring
+// spans from its start that double in length until one is too wide; what
+// is known to fit or not is kept, and no line looks further ahead than about
+// twice its own length. The work per line is bounded by the line, not by the
+// rest of the paragraph.
 void wrapParagraph(const Analysis& A, const Paragraph& P, double fontSize, double maxWidth, std::vector<Line>& out) {
   const auto& cps = A.cps;
   if (maxWidth <= 0 || P.begin == P.end) {
@@ -279,23 +285,48 @@ void wrapParagraph(const Analysis& A, const Paragraph& P, double fontSize, doubl
     while (to > from && isBlank(cps[to - 1].cp)) --to;
     return to;
   };
-  auto fits = [&](std::size_t from, std::size_t to) {
-    return buildLine(A, P, from, to, fontSize).width <= maxWidth + 1e-9;
+  auto boundaryFrom = [&](std::size_t k) {  // the first cluster start at or after k
+    while (k < P.end && !A.clusterStart[k]) ++k;
+    return std::min(k, P.end);
   };
   std::size_t a = P.begin;
   while (a < P.end) {
-    std::vector<std::size_t> candidates;
-    for (std::size_t j = a + 1; j < P.end; ++j)
-      if ((isBlank(cps[j - 1].cp) && !isBlank(cps[j].cp)) || cps[j - 1].cp == 0x200B)
-        if (trimEnd(a, j) > a) candidates.push_back(j);
-    candidates.push_back(P.end);
+    // Spans from a up to knownFit fit; spans up to knownFail or beyond do not.
+    std::size_t knownFit = a, knownFail = P.end + 1;
+    auto fits = [&](std::size_t to) {
+      for (;;) {
+        if (to <= knownFit) return true;
+        if (to >= knownFail) return false;
+        std::size_t probe = std::max(to, boundaryFrom(a + 2 * (knownFit - a)));
+        if (probe >= knownFail) probe = to;
+        if (buildLine(A, P, a, probe, fontSize).width <= maxWidth + 1e-9)
+          knownFit = probe;
+        else
+          knownFail = probe;
+      }
+    };
 
-    std::size_t chosen = 0;
+    std::size_t chosen = 0, firstWordEnd = 0;
     bool found = false;
-    for (std::size_t c : candidates) {
-      if (!fits(a, trimEnd(a, c))) break;
-      chosen = c;
-      found = true;
+    std::size_t nextCheck = a + 16;
+    for (std::size_t j = a + 1; j <= P.end; ++j) {
+      if (j > knownFail && !isBlank(cps[j - 1].cp)) break;  // every later span holds a too-wide one
+      bool candidate = j == P.end || (isBlank(cps[j - 1].cp) && !isBlank(cps[j].cp)) || cps[j - 1].cp == 0x200B;
+      if (candidate && j < P.end && trimEnd(a, j) <= a) candidate = false;
+      if (candidate) {
+        if (!firstWordEnd) firstWordEnd = trimEnd(a, j);
+        if (!fits(trimEnd(a, j))) break;
+        chosen = j;
+        found = true;
+        continue;
+      }
+      // Within a long stretch without a break, a span that is already too
+      // wide ends the search (blanks at its end count no more than at a
+      // line's end).
+      if (j >= nextCheck && A.clusterStart[j]) {
+        if (!fits(trimEnd(a, j))) break;
+        nextCheck = a + 2 * (j - a);
+      }
     }
     if (found) {
       std::size_t end = chosen == P.end ? P.end : trimEnd(a, chosen);
@@ -304,14 +335,18 @@ void wrapParagraph(const Analysis& A, const Paragraph& P, double fontSize, doubl
       continue;
     }
     // The first word alone is too wide: take as many whole clusters as fit (at least one).
-    std::size_t wordEnd = trimEnd(a, candidates.front());
-    std::size_t cut = a + 1;
-    while (cut < wordEnd && !A.clusterStart[cut]) ++cut;
-    for (std::size_t k = cut + 1; k <= wordEnd; ++k) {
-      if (k < wordEnd && !A.clusterStart[k]) continue;
-      if (!fits(a, k)) break;
-      cut = k;
+    std::size_t wordEnd = firstWordEnd ? firstWordEnd : P.end;
+    std::vector<std::size_t> cuts;  // cluster ends within the word that may still fit
+    for (std::size_t k = a + 1; k <= wordEnd && k < knownFail; ++k)
+      if (k == wordEnd || A.clusterStart[k]) cuts.push_back(k);
+    std::size_t cut = std::min(boundaryFrom(a + 1), wordEnd);
+    std::size_t lo = 0, hi = cuts.size();  // the last cut that fits, by halving
+    while (lo < hi) {
+      std::size_t mid = (lo + hi) / 2;
+      if (fits(cuts[mid])) lo = mid + 1;
+      else hi = mid;
     }
+    if (lo > 0) cut = std::max(cut, cuts[lo - 1]);
     out.push_back(buildLine(A, P, a, cut, fontSize));
     a = cut;
   }

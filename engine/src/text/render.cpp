@@ -1,7 +1,10 @@
 // Drawing a laid-out text into an RGBA bitmap: each run is shaped again at
 // the drawing size and its glyphs are rasterised by FreeType, unhinted, at
 // their exact (sub-pixel) pen positions, so that the picture matches the
-// layout's widths at any scale.
+// layout's widths at any scale. Outlines are rasterised straight into the
+// picture, clipped to it: a glyph's cost is bounded by the part of the
+// picture it covers, never by its own size, and a glyph wholly outside the
+// picture costs nothing.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -38,6 +41,32 @@ struct Canvas {
     p[1] = mix(g, p[1]);
     p[2] = mix(b, p[2]);
     p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
+  }
+
+  // A row of coverage from FreeType's rasteriser; rows count upwards there.
+  static void spans(int y, int count, const FT_Span* span, void* user) {
+    auto* c = static_cast<Canvas*>(user);
+    for (int i = 0; i < count; ++i)
+      for (int x = span[i].x, end = span[i].x + span[i].len; x < end; ++x) c->blend(x, -y - 1, span[i].coverage);
+  }
+
+  // The outline placed with its origin at canvas (ix, iy) plus the fraction
+  // already applied to it; only the picture's own pixels are visited.
+  void drawOutline(FT_Library library, FT_Outline& outline, int ix, int iy) {
+    FT_Outline_Translate(&outline, static_cast<FT_Pos>(ix) * 64, -static_cast<FT_Pos>(iy) * 64);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    // Canvas row r covers raster rows -r - 1; the picture is rows -h to -1.
+    if (box.xMax <= 0 || box.xMin >= static_cast<FT_Pos>(bmp.w) * 64 || box.yMax <= -static_cast<FT_Pos>(bmp.h) * 64 ||
+        box.yMin >= 0)
+      return;
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &Canvas::spans;
+    params.user = this;
+    params.clip_box = {0, -bmp.h, bmp.w, 0};
+    FT_Outline_Render(library, &outline, &params);
   }
 
   void drawBitmap(const FT_Bitmap& fb, int left, int top) {
@@ -91,9 +120,12 @@ Bitmap render(const std::string& utf8, const Style& style, std::uint32_t color, 
         if (FT_Load_Glyph(face, g.id, FT_LOAD_NO_HINTING | FT_LOAD_COLOR) != 0) continue;
         FT_GlyphSlot slot = face->glyph;
         double ix = std::floor(gx), iy = std::floor(gy);
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
           FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(std::lround((gx - ix) * 64)),
                                -static_cast<FT_Pos>(std::lround((gy - iy) * 64)));
+          canvas.drawOutline(slot->library, slot->outline, static_cast<int>(ix), static_cast<int>(iy));
+          continue;
+        }
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) continue;
         canvas.drawBitmap(slot->bitmap, static_cast<int>(ix) + slot->bitmap_left,
                           static_cast<int>(iy) - slot->bitmap_top);

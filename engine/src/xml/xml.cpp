@@ -18,20 +18,30 @@ pugi::xml_node_struct* nextNamed(pugi::xml_node_struct* n, const std::string& na
   return wrap(n).next_sibling(name.c_str()).internal_object();
 }
 
+// Whether the zero-ended name an has exactly want's characters.
+bool sameName(const char* an, std::string_view want) {
+  return std::strncmp(an, want.data(), want.size()) == 0 && an[want.size()] == '\0';
+}
+
 }  // namespace
 
 std::string_view XmlNode::name() const { return n_ ? wrap(n_).name() : ""; }
 
 std::optional<std::string_view> XmlNode::attributeView(std::string_view name) const {
-  if (!n_) return std::nullopt;
-  // pugixml looks names up in one call when they end in a zero; names are short.
+  if (!n_ || name.find('\0') != std::string_view::npos) return std::nullopt;
+  // pugixml looks names up in one call when they end in a zero: short names
+  // are copied into a zero-ended key, longer ones are compared in place.
   char key[64];
-  if (name.size() >= sizeof key || name.find('\0') != std::string_view::npos) return std::nullopt;
-  name.copy(key, name.size());
-  key[name.size()] = '\0';
-  pugi::xml_attribute a = wrap(n_).attribute(key);
-  if (!a) return std::nullopt;
-  return std::string_view(a.value());
+  if (name.size() < sizeof key) {
+    name.copy(key, name.size());
+    key[name.size()] = '\0';
+    pugi::xml_attribute a = wrap(n_).attribute(key);
+    if (!a) return std::nullopt;
+    return std::string_view(a.value());
+  }
+  for (pugi::xml_attribute a = wrap(n_).first_attribute(); a; a = a.next_attribute())
+    if (sameName(a.name(), name)) return std::string_view(a.value());
+  return std::nullopt;
 }
 
 void XmlNode::attributeViews(std::span<const std::string_view> names,
@@ -48,8 +58,7 @@ void XmlNode::attributeViews(std::span<const std::string_view> names,
       std::size_t i = start + step < count ? start + step : start + step - count;
       std::string_view want = names[i];
       if (values[i] || want.empty() || an[0] != want[0]) continue;
-      // Matches when the zero-ended name has exactly want's characters.
-      if (std::strncmp(an, want.data(), want.size()) == 0 && an[want.size()] == '\0') {
+      if (sameName(an, want)) {
         values[i] = std::string_view(a.value());
         --left;
         last = i;

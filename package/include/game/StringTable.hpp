@@ -5,9 +5,10 @@
 //
 // The table is fixed once built: every accessor is const and hands out the
 // stored text itself, so a reader that composes a text does so in its own
-// copy. A key that a reader requires and the table lacks raises
-// StringTableError naming the key; find() serves the entries that a region
-// may leave out.
+// copy. A text the region lacks (the overlay's title outside IL) reads as the
+// empty text, never as an error: has() and find() tell whether it is there.
+// An entry of the wrong kind, or a line that a list does not have, raises
+// StringTableError naming it.
 #pragma once
 
 #include <optional>
@@ -41,11 +42,14 @@ class StringTable : public engine::Object {
     return it != table_.end() && it->is_object() && it->contains(sub);
   }
 
-  // A plain text: text("YOUR_SCORE").
-  const std::string& text(const std::string& key) const { return asText(at(key), key); }
-  // A named text of an alert message or label set: text("MAIN_MENU", "Hello").
+  // A plain text: text("YOUR_SCORE"); the empty text when the table lacks it.
+  const std::string& text(const std::string& key) const {
+    return has(key) ? asText(at(key), key) : noText();
+  }
+  // A named text of an alert message or label set: text("MAIN_MENU", "Hello");
+  // the empty text when the table lacks it.
   const std::string& text(const std::string& key, const std::string& sub) const {
-    return asText(at(key, sub), key + "/" + sub);
+    return has(key, sub) ? asText(at(key, sub), key + "/" + sub) : noText();
   }
   // Line n (1 to 3) of a line list: line("SMART_CLOSED_DOORS", "Date", 2).
   const std::string& line(const std::string& key, const std::string& list, int n) const {
@@ -70,6 +74,10 @@ class StringTable : public engine::Object {
   const nlohmann::ordered_json& at(const std::string& key, const std::string& sub) const {
     if (!has(key, sub)) throw StringTableError("string table: no entry " + key + "/" + sub);
     return table_[key][sub];
+  }
+  static const std::string& noText() {
+    static const std::string empty;
+    return empty;
   }
   static const std::string& asText(const nlohmann::ordered_json& v, const std::string& name) {
     if (!v.is_string()) throw StringTableError("string table: " + name + " is not a text");

@@ -10,8 +10,12 @@
 // ABI identity (game/fingerprint.hpp is generated); nothing here is edited
 // by hand when a layout changes.
 //
-// Two runs of an unchanged file share one loaded image, so a script keeps no
-// mutable state at file scope: what must be process-wide lives in Globals.
+// A script keeps no mutable state at file scope (no writable globals, no
+// function-local statics that change): the runner reuses the loaded image of
+// an unchanged file, so two loads that must give independent instances share
+// every such variable. What a script builds belongs to the object that
+// script_main returns; the few process-wide flags shared by all instances
+// (such as isGuest_AlertShown) live in Globals.
 #pragma once
 
 #include <memory>

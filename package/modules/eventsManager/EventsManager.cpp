@@ -99,13 +99,18 @@ void assign(TextList& list, int k, std::optional<std::string_view> value) {
     list.erase(k);
 }
 
+// An empty address is no image: there is nothing to download for it.
+void assignImage(TextList& list, int k, std::optional<std::string_view> value) {
+  assign(list, k, value && !value->empty() ? value : std::nullopt);
+}
+
 void readQuestionOption(EventRecord& r, std::string_view name, std::optional<std::string_view> value,
                         std::optional<std::string_view> optionId) {
   if (int k = answerNumber(name, "")) {
     assign(*r.answers, k, value);
     assign(*r.answersId, k, optionId);
   } else if (int k = answerNumber(name, " image url")) {
-    assign(*r.imgsUrl, k, value);
+    assignImage(*r.imgsUrl, k, value);
   } else if (name == "question") {
     r.question = toText(value);
   } else if (name == "question number") {
@@ -268,7 +273,7 @@ EventPtr EventsManager::readEvent(const engine::XmlNode& element, int index) con
       case EVENT_TYPE_PICTURE:
         engine::log(numberText(r->id));
         if (name == "image url")
-          assign(*r->imgsUrl, 1, value);
+          assignImage(*r->imgsUrl, 1, value);
         else if (name == "clickable" && isTrue(value))
           r->clickable = true;
         else if (name == "external browser")

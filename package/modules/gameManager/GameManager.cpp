@@ -140,6 +140,17 @@ void GameManager::cancelTimers(bool cancelMainTimerFlag) {
   if (cancelMainTimerFlag) stopUpdate();
 }
 
+namespace {
+void walkEvents(EventsManagerApi* events) {
+  if (!events) return;
+  for (int position = 1, n = events->getNumEvents(); position <= n; ++position) events->getEvent(position);
+}
+}  // namespace
+
+void GameManager::activateLocalNotifications() { walkEvents(G_.eventsManager.get()); }
+
+void GameManager::cancelLocalNotifications() { walkEvents(G_.eventsManager.get()); }
+
 void GameManager::changeState(int state) {
   prevState_ = currentState_;
   currentState_ = state;

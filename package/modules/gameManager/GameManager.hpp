@@ -74,6 +74,11 @@ class GameManager final : public GameManagerApi {
   void changeState(int state) override;
   void cancelTimers(bool cancelMainTimerFlag) override;
 
+  // Local notifications of the show's events: both walk the event records
+  // and change nothing; this build schedules no notification.
+  void activateLocalNotifications();
+  void cancelLocalNotifications();
+
   // --- the module frame, open to tests and the benchmark ---
   // The tick action of the current state.
   void update();

@@ -179,6 +179,24 @@ TEST(DeploySimulator, SimulatorPathIsUsedOnlyInTheSimulator) {
   }
 }
 
+TEST(DeploySimulator, TheWriteBackNeverReplacesAScriptWithTextThatDoesNotUnscrambleToIt) {
+  engine::Settings s;
+  s.set("device.simulator", true);
+  testsupport::HostFixture f(s);
+  engine::LogCapture log;
+  f.install(fixtureScript("counter"), "modules/x.so");
+  auto res = f.dir / "res/sim/x.so";
+  std::filesystem::create_directories(res.parent_path());
+  std::filesystem::copy_file(fixtureScript("counter_two"), res);
+  const std::string before = testsupport::readFile(fixtureScript("counter"));
+  auto m = std::dynamic_pointer_cast<CounterModule>(f.host->globals().deploy->runScript(
+      "modules/x.so", BaseDir::Documents, std::string("sim/x.so"), game::ScrambleKey{{1, 2, 3, 4}, 3}));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->buildId(), 2);  // the simulator's plain copy ran
+  EXPECT_EQ(testsupport::readFile(f.dir / "docs/modules/x.so"), before) << "the script was overwritten";
+  EXPECT_TRUE(log.contains("modules/x.so is not written back scrambled")) << "the reason is logged";
+}
+
 TEST_F(DeployFixture, AFileThatIsNotAScriptIsLetGoAgain) {
   install(fixtureScript("wrong_abi"), "s/wrong_abi.so");
   install(fixtureScript("no_entry"), "s/no_entry.so");

@@ -6,16 +6,20 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
 #include "engine/loop.hpp"
 #include "engine/settings.hpp"
 #include "engine/storage.hpp"
+#include "support/raw_http_server.hpp"
 #include "support/temp_dir.hpp"
 
 using engine::BaseDir;
@@ -46,6 +50,11 @@ class TinyServer {
     svr_.Post("/big", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.body + std::string(2'000'000, 'x'), "application/octet-stream");
     });
+    // Redirects: a chain of two hops to /hello, and one that points at itself.
+    svr_.Get("/chain/1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/chain/2", 302); });
+    svr_.Get("/chain/2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello", 301); });
+    svr_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+    svr_.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello", 303); });
     svr_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       stopping_.wait_for(lock, std::chrono::seconds(5), [this] { return stop_; });
@@ -251,4 +260,165 @@ TEST_F(HttpFixture, APeerWhoseCertificateIsNotTrustedIsRefused) {
   EXPECT_TRUE(events[0].isError);
   EXPECT_NE(events[0].errorMessage.find("certificate"), std::string::npos) << events[0].errorMessage;
   EXPECT_TRUE(events[0].response.empty());
+}
+
+TEST_F(HttpFixture, RedirectsAreFollowedABoundedNumberOfHops) {
+  struct Case {
+    const char* method;
+    const char* path;
+    bool error;
+  };
+  for (Case c : {Case{"GET", "/chain/1", false}, Case{"POST", "/moved", false}, Case{"GET", "/loop", true}}) {
+    SCOPED_TRACE(c.path);
+    events.clear();
+    http->request({c.method, server.url(c.path), {}, "x"}, [this](const HttpEvent& e) { events.push_back(e); });
+    loop.settle();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].isError, c.error) << events[0].errorMessage;
+    if (!c.error) {
+      EXPECT_EQ(events[0].status, 201);  // the last hop's reply
+      EXPECT_EQ(events[0].response, "hello");
+      EXPECT_EQ(*engine::findHeader(events[0].responseHeaders, "x-test"), "yes");
+    }
+  }
+  // A download lands the last hop's body, not the redirect page.
+  std::vector<HttpEvent> got;
+  http->download({"GET", server.url("/chain/1"), {}, {}}, BaseDir::Temporary, "img.png",
+                 [&](const HttpEvent& e) { got.push_back(e); });
+  loop.settle();
+  ASSERT_FALSE(got.empty());
+  EXPECT_FALSE(got.back().isError) << got.back().errorMessage;
+  EXPECT_EQ(storage.read(BaseDir::Temporary, "img.png"), "hello");
+}
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 and its key.
+struct LocalCertificate {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  LocalCertificate() {
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    X509_add_ext(cert, san, -1);
+    X509_EXTENSION_free(san);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~LocalCertificate() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+  void writePem(const std::filesystem::path& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    PEM_write_X509(f, cert);
+    std::fclose(f);
+  }
+};
+
+}  // namespace
+
+TEST(HttpRedirects, AHopFromHttpsToHttpIsRefusedAndNothingIsSentThere) {
+  testsupport::TempDir dir;
+  LocalCertificate local;
+  local.writePem(dir / "trust.pem");
+  testsupport::RawHttpServer plain([](const auto&) { return testsupport::RawHttpServer::reply(200, "plain"); });
+  httplib::SSLServer tls(local.cert, local.key);
+  ASSERT_TRUE(tls.is_valid());
+  tls.set_keep_alive_max_count(1);
+  tls.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+  tls.Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello", 302); });
+  const std::string plainUrl = plain.url("/down");
+  tls.Get("/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plainUrl, 302); });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  {
+    engine::Loop loop{std::make_shared<engine::VirtualTime>()};
+    engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+    engine::HttpOptions options;
+    options.trustFile = (dir / "trust.pem").string();
+    auto http = engine::makeCurlHttp(loop, storage, options);
+    std::vector<HttpEvent> got(2);
+    const std::string base = "https://127.0.0.1:" + std::to_string(port);
+    http->request({"GET", base + "/secure", {}, {}}, [&](const HttpEvent& e) { got[0] = e; });
+    http->request({"GET", base + "/down", {}, {}}, [&](const HttpEvent& e) { got[1] = e; });
+    loop.settle();
+    EXPECT_FALSE(got[0].isError) << got[0].errorMessage;  // https to https is fine
+    EXPECT_EQ(got[0].response, "secure");
+    EXPECT_TRUE(got[1].isError);
+    EXPECT_NE(got[1].errorMessage.find("https to http"), std::string::npos) << got[1].errorMessage;
+    EXPECT_TRUE(got[1].response.empty());
+  }
+  tls.stop();
+  serving.join();
+  EXPECT_TRUE(plain.requests().empty()) << "a request went out in the clear";
+}
+
+TEST(HttpOneSend, ARequestIsSentOnceWhenItsConnectionDiesBeforeTheReply) {
+  // The server answers /keep and keeps the connection; it reads /die and
+  // closes the connection without a reply.
+  testsupport::RawHttpServer server([](const testsupport::RawHttpServer::Request& r) -> std::optional<std::string> {
+    if (r.line.find(" /keep ") != std::string::npos) return testsupport::RawHttpServer::reply(200, "kept");
+    return std::nullopt;
+  });
+  testsupport::TempDir dir;
+  engine::Loop loop{std::make_shared<engine::VirtualTime>()};
+  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+  auto http = engine::makeCurlHttp(loop, storage);
+  for (std::string method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    std::vector<HttpEvent> got;
+    auto collect = [&](const HttpEvent& e) { got.push_back(e); };
+    http->request({"GET", server.url("/keep"), {}, {}}, collect);  // leaves a connection in the pool
+    loop.settle();
+    const std::size_t before = server.requests().size();
+    http->request({method, server.url("/die"), {}, "{\"header\":{},\"body\":{}}"}, collect);
+    loop.settle();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[0].isError) << got[0].errorMessage;
+    EXPECT_TRUE(got[1].isError);
+    EXPECT_EQ(got[1].status, 0);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), before + 1) << "the request was sent again";
+    if (method == "POST") {  // never on a pooled connection
+      EXPECT_NE(log.back().connection, log[before - 1].connection);
+    }
+  }
+}
+
+TEST(HttpHeaders, ABodyGoesOutWithOnlyTheHeadersTheCallerGave) {
+  testsupport::RawHttpServer server([](const auto&) { return testsupport::RawHttpServer::reply(200, "ok"); });
+  testsupport::TempDir dir;
+  engine::Loop loop{std::make_shared<engine::VirtualTime>()};
+  engine::Storage storage{{dir / "res", dir / "docs", dir / "tmp"}};
+  auto http = engine::makeCurlHttp(loop, storage);
+  http->request({"POST", server.url("/a"), {}, "{\"header\":{},\"body\":{}}"}, [](const HttpEvent&) {});
+  http->request({"POST", server.url("/b"), {{"Content-Type", "application/json; charset=utf-8"}, {"X-Mine", "1"}},
+                 "{}"},
+                [](const HttpEvent&) {});
+  loop.settle();
+  auto log = server.requests();
+  ASSERT_EQ(log.size(), 2u);
+  std::sort(log.begin(), log.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  std::vector<std::string> names;
+  for (const auto& [name, value] : log[0].headers) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"accept", "content-length", "host"}));
+  EXPECT_EQ(log[0].body, "{\"header\":{},\"body\":{}}");
+  ASSERT_NE(log[1].header("content-type"), nullptr);
+  EXPECT_EQ(*log[1].header("content-type"), "application/json; charset=utf-8");
+  EXPECT_EQ(std::count_if(log[1].headers.begin(), log[1].headers.end(),
+                          [](const auto& h) { return h.first == "content-type"; }),
+            1);
+  EXPECT_NE(log[1].header("x-mine"), nullptr);
 }

@@ -212,6 +212,37 @@ TEST(TextLayout, CutsAWordTooWideBetweenClustersNeverBeforeAMark) {
   EXPECT_EQ(joined, word);
 }
 
+TEST(TextLayout, LongTextsWrapGreedilyLineByLine) {
+  // An unbroken word far longer than a line, and words of mixed lengths
+  // around it: every line fits, and one more cluster or word would not.
+  std::string word(700, 'm');
+  std::string mixed;
+  for (int i = 0; i < 120; ++i) mixed += std::string(1 + (i * 7) % 11, static_cast<char>('a' + i % 26)) + " ";
+  mixed += word + " tail end";
+  const double width = 500;
+  const std::string spaced = "alpha" + std::string(300, ' ') + "beta gamma";  // blanks at a line's end count not
+  for (const std::string& text : {word, mixed, spaced}) {
+    Layout l = layout(text, Style{"", 40, "left", width});
+    ASSERT_GT(l.lines.size(), 1u);
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < l.lines.size(); ++i) {
+      const Line& line = l.lines[i];
+      SCOPED_TRACE(testing::Message() << "line " << i << ": " << text.substr(line.start, line.length));
+      EXPECT_LE(line.width, width + 1e-9);
+      EXPECT_GE(line.start, covered);
+      EXPECT_EQ(text.find_first_not_of(' ', covered), line.start) << "nothing skipped";
+      covered = line.start + line.length;
+      if (i + 1 == l.lines.size()) continue;
+      std::size_t next = l.lines[i + 1].start;
+      std::size_t nextEnd = text.find(' ', next);
+      bool cutInWord = covered == next;  // no blank between: the line was cut within a word
+      std::size_t longer = cutInWord ? covered + 1 : (nextEnd == std::string::npos ? text.size() : nextEnd);
+      EXPECT_GT(layout(text.substr(line.start, longer - line.start), Style{"", 40}).width, width);
+    }
+    EXPECT_EQ(covered, text.size());
+  }
+}
+
 TEST(TextLayout, AlignsLinesInTheBox) {
   Style s{"", 40, "center", 500};
   Layout c = layout("abc", s);

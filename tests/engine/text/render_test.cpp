@@ -59,3 +59,28 @@ TEST(TextRender, RightToLeftTextPutsTheNumberOnTheLeft) {
   EXPECT_TRUE(inkIn(0, digitsRight));
   EXPECT_TRUE(inkIn(digitsRight + 20, b.w));
 }
+
+TEST(TextRender, ABoxThatCutsTheTextShowsExactlyThePixelsOfTheUncutPicture) {
+  // A large glyph, mostly outside its box: what is inside is drawn as it
+  // would be in a box big enough for it.
+  for (double size : {40.0, 900.0}) {
+    SCOPED_TRACE(size);
+    Style whole{"", size};
+    Bitmap full = render("Hg", whole, 0x204060FF, 1);
+    ASSERT_GT(full.h, 10);
+    Style cut = whole;
+    cut.height = full.h / 3.0;
+    Bitmap part = render("Hg", cut, 0x204060FF, 1);
+    ASSERT_EQ(part.w, full.w);
+    ASSERT_LT(part.h, full.h);
+    ASSERT_GT(part.h, 0);
+    std::size_t inked = 0;
+    for (int y = 0; y < part.h; ++y)
+      for (int x = 0; x < part.w; ++x) {
+        std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(part.w) + static_cast<std::size_t>(x)) * 4;
+        ASSERT_EQ(part.rgba[i + 3], full.rgba[i + 3]) << x << "," << y;
+        inked += part.rgba[i + 3] != 0;
+      }
+    EXPECT_GT(inked, 0u);
+  }
+}

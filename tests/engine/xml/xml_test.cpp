@@ -81,6 +81,23 @@ TEST(XmlReader, SeveralAttributesInOnePassMatchTheOneByOneLookup) {
   EXPECT_FALSE(none[0] || none[1]);
 }
 
+TEST(XmlReader, AnAttributeIsFoundWhateverTheLengthOfItsName) {
+  for (std::size_t length : {63u, 64u, 65u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const std::string longer = name + "x";
+    auto doc = engine::XmlDocument::parse("<a " + longer + "=\"other\" " + name + "=\"v\"/>");
+    ASSERT_TRUE(doc);
+    engine::XmlNode a = doc->child("a");
+    EXPECT_EQ(a.attribute(name), "v");
+    EXPECT_EQ(a.attribute(name.substr(1)), std::nullopt);  // a prefix of a name is not that name
+    const std::string_view names[] = {name};
+    std::optional<std::string_view> values[1];
+    a.attributeViews(names, values);
+    EXPECT_EQ(values[0], a.attributeView(name));
+  }
+}
+
 TEST(XmlReader, RejectedTextGivesNothing) {
   for (const char* text : {"", "not xml", "<a>", "<a></b>", "<?xml version=\"1.0\"?>", "<a x=1/>"}) {
     EXPECT_FALSE(engine::XmlDocument::parse(text)) << text;

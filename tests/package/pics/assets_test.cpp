@@ -37,8 +37,7 @@ std::vector<Named> namedAssets() {
 std::vector<fs::path> placesOf(const Named& a) {
   if (a.package == "app") return {fs::path(APP_RESOURCES_DIR) / a.path};
   if (a.package == "sounds")
-    return {fs::path(APP_RESOURCES_DIR) / a.path, fs::path(DEBUG_DOCS_DIR) / a.path,
-            fs::path(CODE_STAGING_DIR) / a.path};
+    return {fs::path(APP_RESOURCES_DIR) / a.path, fs::path(DEBUG_DOCS_DIR) / a.path};
   std::vector<fs::path> out;
   for (const char* region : {"IL", "AR", "BR", "MX"}) out.push_back(fs::path(RESOURCES_STAGING_DIR) / region / a.path);
   out.push_back(fs::path(DEBUG_DOCS_DIR) / a.path);
@@ -95,6 +94,11 @@ TEST(PackagedAssets, EveryNamedPictureAndSoundIsInItsPackageInItsFormat) {
       EXPECT_GT(size.first, 0u) << "not a " << ext;
       if (first.first == 0) first = size;
       EXPECT_EQ(size, first) << "differs in size from " << placesOf(a).front();
+    }
+    if (a.package == "sounds") {
+      EXPECT_FALSE(fs::exists(fs::path(CODE_STAGING_DIR) / a.path)) << a.path << " is in the code package";
+      for (const char* region : {"IL", "AR", "BR", "MX"})
+        EXPECT_FALSE(fs::exists(fs::path(RESOURCES_STAGING_DIR) / region / a.path)) << a.path << " in " << region;
     }
   }
 }

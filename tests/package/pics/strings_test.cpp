@@ -140,13 +140,19 @@ TEST_F(Tables, ComposedTextsReadAsTheScreensUseThem) {
   EXPECT_EQ("0 " + region("BR")->text("POINTS"), "0 pontos");
 }
 
-TEST_F(Tables, AMissingEntryIsReportedByName) {
+TEST_F(Tables, ATextARegionLacksReadsAsEmptyAndAWrongKindIsReportedByName) {
+  for (const char* r : {"AR", "BR", "MX"}) {
+    auto t = region(r);
+    EXPECT_FALSE(t->has("FACEBOOK_OVERLAY", "Title")) << r;
+    EXPECT_EQ(t->text("FACEBOOK_OVERLAY", "Title"), "") << r;
+    EXPECT_EQ(t->text("NOT_A_KEY"), "") << r;
+  }
   auto t = region("AR");
   try {
-    t->text("FACEBOOK_OVERLAY", "Title");
+    t->line("SMART_CLOSED_DOORS", "Date", 4);
     FAIL() << "no error";
   } catch (const game::StringTableError& e) {
-    EXPECT_NE(std::string(e.what()).find("FACEBOOK_OVERLAY/Title"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SMART_CLOSED_DOORS/Date/4"), std::string::npos) << e.what();
   }
   EXPECT_THROW(t->line("SMART_CLOSED_DOORS", "Date", 4), game::StringTableError);
   EXPECT_THROW(t->line("SMART_CLOSED_DOORS", "Date", 0), game::StringTableError);

@@ -89,6 +89,7 @@ TEST_F(Programme, QuestionOptionsFillTheRecord) {
                 option("answer1", "Red", "007") + option("answer2", "Blue &amp; green", "12") +
                     option("answer6", "Six", "x6") + option("answer7", "Seven", "7") +
                     option("Answer3", "case differs", "3") + option("answer2 image url", "http://h/2.png") +
+                    option("answer1 image url", "") +
                     option("question", "Which?") + option("question number", "4") +
                     option("right answer", "2") + option("score", "250") + option("score", "300") +
                     option("right answer", "two") + option("codi", "x"));
@@ -171,6 +172,8 @@ TEST_F(Programme, OtherTypesReadOnlyTheirOwnOptions) {
     auto r = only(quiet, option("text message", "ignored"));
     EXPECT_FALSE(r->options || r->text) << quiet;
   }
+  auto blank = only(R"(Category="4" Type="5")", option("image url", "http://h/p.png") + option("image url", ""));
+  EXPECT_TRUE(blank->imgsUrl && blank->imgsUrl->empty()) << "an empty address is no image";
 }
 
 TEST_F(Programme, GameOptionsBetweenEventsShiftNoPositionAndSetTheBanners) {

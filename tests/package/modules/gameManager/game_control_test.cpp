@@ -245,3 +245,18 @@ TEST_F(GameControl, FailedRefetchKeepsTheProgrammeAndTheGameGoesOn) {
   EXPECT_EQ(state(), GAME_STATE_PLEASE_WAIT);
   EXPECT_EQ(json->pending("compare_xml_version"), 0);
 }
+
+TEST_F(GameControl, LocalNotificationsWalkTheRecordsAndChangeNothing) {
+  startGame({question(1, T + 30, 20, 2, {"http://img.invalid/a.png"}), text(2, T + 60, 5)});
+  loop.advance(0);
+  const auto routes = router->paths();
+  const auto downloads = http.downloads().size();
+  const auto q = *events->getEvent(1);
+  gm->activateLocalNotifications();
+  gm->cancelLocalNotifications();
+  EXPECT_EQ(state(), GAME_STATE_COUNTDOWN);
+  EXPECT_EQ(router->paths(), routes);
+  EXPECT_EQ(http.downloads().size(), downloads);
+  EXPECT_EQ(events->getEvent(1)->resourcesState, q.resourcesState);
+  EXPECT_EQ(events->getNumEvents(), 2);
+}

@@ -50,6 +50,26 @@ TEST_F(GameResources, ImagesGoFromWaitingToLoadedToDone) {
   EXPECT_EQ(q->resourcesState, EVENT_RESOURCES_STATE_DONE);
 }
 
+TEST_F(GameResources, AnEmptyImageAddressIsNoImage) {
+  // Empty addresses only: nothing to wait for, the question is shown.
+  startGame({question(1, T - 2, 30, 2, {"", ""})});
+  EXPECT_TRUE(http.downloads().empty());
+  EXPECT_EQ(events->getEvent(1)->resourcesState, EVENT_RESOURCES_STATE_DONE);
+  loop.advance(400);
+  EXPECT_EQ(lastPath(), "scenes/questionScreen");
+}
+
+TEST_F(GameResources, AnEmptyImageAddressBesideARealOneWaitsForTheRealOneAlone) {
+  startGame({question(1, T + 20, 30, 2, {"", kB})});
+  loop.advance(0);
+  ASSERT_EQ(http.downloads().size(), 1u);
+  EXPECT_EQ(http.downloads()[0].fileName, "event1img2.png");
+  http.complete(0);
+  auto q = events->getEvent(1);
+  EXPECT_EQ(q->resourcesState, EVENT_RESOURCES_STATE_LOADED);
+  EXPECT_EQ(*q->loadedImgsNames, (TextList{{2, "event1img2.png"}}));
+}
+
 TEST_F(GameResources, FileNamesComeOnlyFromThePositionAndTheImageNumber) {
   startGame({text(1, T - 50, 5), picture(2, T - 2, 20, "http://img.invalid/../../etc/x.jpg?name=/tmp/evil")});
   ASSERT_EQ(http.downloads().size(), 1u);

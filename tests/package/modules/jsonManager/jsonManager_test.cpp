@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "devserver/devserver.hpp"
 #include "engine/log.hpp"
 #include "support/host_fixture.hpp"
+#include "support/raw_http_server.hpp"
 
 using engine::BaseDir;
 using game::RequestResult;
@@ -80,6 +83,25 @@ TEST_F(JsonManagerFixture, ServerTimeSendsAnEmptyEnvelopeAndReadsTheTimeAndDelay
   EXPECT_EQ(sent[0].httpMethod, "POST");
   EXPECT_EQ(sent[0].path, "/api.ashx");
   EXPECT_EQ(sent[0].body, R"({"header":{},"body":{}})");
+}
+
+TEST_F(JsonManagerFixture, RequestsCarryNoHeaderOfTheClientsOwn) {
+  for (std::string op : {"get_server_time", "compare_xml_version", "get_poll_results"}) call(op);
+  loop().settle();
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 3u);
+  for (const auto& r : sent) {
+    SCOPED_TRACE(r.method);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : r.headers) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      // What the server's own library adds about the peer is not on the wire.
+      if (!lower.starts_with("remote_") && !lower.starts_with("local_")) names.push_back(lower);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"accept", "content-length", "host"}));
+  }
 }
 
 TEST_F(JsonManagerFixture, HeaderValuesAreJsonStringsInFieldOrder) {
@@ -195,8 +217,7 @@ TEST_F(JsonManagerFixture, ServerTimeNeedsTenDigitsAtCharacters38To47) {
     bool result;
   };
   for (Case c : {Case{{.truncateTo = 47}, true},   // what follows the digits does not matter
-                 Case{{.truncateTo = 46}, false},  // too short
-                 Case{{.status = 503}, false}}) {  // an error page: no digits there
+                 Case{{.truncateTo = 46}, false}}) {  // too short
     SCOPED_TRACE(testing::Message() << c.fault.truncateTo << " " << c.fault.status);
     results.clear();
     server.clearRequests();
@@ -211,6 +232,34 @@ TEST_F(JsonManagerFixture, ServerTimeNeedsTenDigitsAtCharacters38To47) {
     }
     EXPECT_EQ(server.requests("get_server_time").size(), 1u);  // a reply ends the request
   }
+}
+
+TEST_F(JsonManagerFixture, ServerTimeErrorStatusIsAFailedTry) {
+  for (int status : {400, 503}) {
+    SCOPED_TRACE(status);
+    results.clear();
+    server.clearRequests();
+    server.setFault("get_server_time", {.status = status});
+    json->getServerTime(collect());
+    loop().advance(4999);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(server.requests("get_server_time").size(), 5u);
+    loop().advance(1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].result);
+    EXPECT_FALSE(results[0].serverTime);
+    EXPECT_EQ(server.requests("get_server_time").size(), 6u);
+  }
+  // An error status on a try, then a reply: the reply's time.
+  server.clearFaults();
+  server.setFault("get_server_time", {.status = 500});
+  json->getServerTime(collect());
+  loop().settle();
+  server.clearFaults();
+  loop().advance(1000);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[1].result);
+  EXPECT_EQ(results[1].serverTime, "1700000000");
 }
 
 TEST_F(JsonManagerFixture, PollVotesComeFromTheStoredAnswersInReplyOrder) {
@@ -290,4 +339,59 @@ TEST(JsonManagerReplies, PollReplyMustBeABodyArrayOfAnswerAndPercentage) {
   }
   canned.stop();
   serving.join();
+}
+
+namespace {
+
+// A game server that reads each request and, once told to, closes the
+// connection without a reply; until then it answers and keeps the connection
+// open, so the client's pool holds one.
+struct DyingServerFixture : JsonManagerFixture {
+  std::atomic<bool> dying{false};
+  testsupport::RawHttpServer raw{[this](const testsupport::RawHttpServer::Request& r) -> std::optional<std::string> {
+    if (dying) return std::nullopt;
+    std::string body = r.line.find("get_poll_results") != std::string::npos ? R"({"header":{},"body":[]})"
+                       : r.line.find("compare_xml_version") != std::string::npos
+                           ? "<root/>"
+                           : R"({"header":{},"body":[{"server_time":"1700000000"}]})";
+    return testsupport::RawHttpServer::reply(200, body);
+  }};
+  std::size_t sent(const std::string& method) {
+    auto log = raw.requests();
+    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
+      return r.line.find("method=" + method + " ") != std::string::npos;
+    }));
+  }
+};
+
+}  // namespace
+
+TEST_F(DyingServerFixture, AReadOperationIsSentSixTimes1000MsApartThenGivesUp) {
+  G().hostName = raw.url("");
+  for (std::string op : {"get_server_time", "compare_xml_version", "get_poll_results"}) {
+    SCOPED_TRACE(op);
+    dying = false;
+    results.clear();
+    call(op);  // a good exchange first: its connection may stay pooled
+    loop().settle();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].result);
+    dying = true;
+    const std::size_t before = sent(op);
+    call(op);
+    loop().settle();
+    EXPECT_EQ(sent(op) - before, 1u);
+    for (std::size_t k = 2; k <= 6; ++k) {
+      loop().advance(999);
+      EXPECT_EQ(sent(op) - before, k - 1) << "early";
+      EXPECT_EQ(results.size(), 1u) << "gave up early";
+      loop().advance(1);
+      EXPECT_EQ(sent(op) - before, k);
+    }
+    loop().settle();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[1].result);
+    loop().advance(10'000);
+    EXPECT_EQ(sent(op) - before, 6u) << "no seventh send";
+  }
 }
