@@ -1,0 +1,164 @@
+// The release start-up against the in-process local stack on virtual time:
+// the build's packages published once per run (signed with a key made for
+// the tests) and copied into each test's bucket, the launcher's host with
+// settings that point at the stack, and helpers to run the start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devserver/devserver.hpp"
+#include "engine/crypto.hpp"
+#include "engine/log.hpp"
+#include "engine/signature.hpp"
+#include "engine/ui.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "game/startup.hpp"
+#include "launcher.hpp"
+#include "publish.hpp"
+#include "support/host_fixture.hpp"
+
+namespace startup_test {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+inline void spit(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The build's objects, published once for the whole run.
+struct Published {
+  testsupport::TempDir dir;
+  std::string publicKey;
+  engine::Secret privateKey;
+  std::string fingerprint;
+  std::vector<publish::Artifact> artifacts;  // objects and signatures
+  std::uint64_t publication = 100;
+
+  static Published& get() {
+    static Published p;
+    return p;
+  }
+  // Signs `file` as object `key` of a publication, as the publisher does.
+  std::string sign(const std::string& key, const fs::path& file, std::uint64_t pub) const {
+    return *engine::signStatement({key, *engine::sha256FileHex(file), pub}, privateKey);
+  }
+
+ private:
+  Published() {
+    std::string error;
+    auto manifest = publish::Manifest::load(PUBLISH_MANIFEST, &error);
+    EXPECT_TRUE(manifest) << error;
+    fingerprint = *publish::readFingerprint(manifest->fingerprintFile, &error);
+    auto keys = engine::generateSigningKey();
+    publicKey = keys->publicKeyHex;
+    privateKey = keys->privateKeyHex;
+    auto built = publish::buildArtifacts(*manifest, fingerprint, dir / "work", &error);
+    EXPECT_TRUE(built) << error;
+    artifacts = *publish::signArtifacts(*built, publication, privateKey, &error);
+  }
+};
+
+struct StartupFixture : ::testing::Test {
+  testsupport::TempDir dir;
+  std::shared_ptr<engine::VirtualTime> time = std::make_shared<engine::VirtualTime>();
+  std::unique_ptr<devserver::DevServer> server;
+  std::unique_ptr<testsupport::HostFixture> app;
+  engine::LogCapture logs;
+  const std::string accessKey = "AKIDSTARTUPTEST00001";
+  const std::string secretKey = "startup-test-secret-made-by-the-test-0123";
+  fs::path bucket() const { return dir / "bucket"; }
+  fs::path docs() const { return app->dir / "docs"; }
+
+  void SetUp() override {
+    Published& p = Published::get();
+    fs::create_directories(bucket());
+    for (const auto& a : p.artifacts) fs::copy_file(a.file, bucket() / a.key, fs::copy_options::overwrite_existing);
+    devserver::Options o;
+    o.bucket.dir = bucket().string();
+    o.bucket.name = "show-bucket";
+    o.bucket.accessKeyId = accessKey;
+    o.bucket.secretAccessKey = engine::Secret(secretKey);
+    server = std::make_unique<devserver::DevServer>(o);
+    auto t = time;
+    server->setClock([t] { return t->epochMs() / 1000; });
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+  }
+
+  engine::Settings settings() const {
+    engine::Settings s;
+    const std::string local = "http://localhost:" + std::to_string(server->port());
+    s.set("storage.endpoint", local);
+    s.set("storage.globalEndpoint", local);
+    s.set("storage.bucket", "show-bucket");
+    s.set("storage.accessKeyId", accessKey);
+    s.set("storage.secretAccessKey", secretKey);
+    s.set("geo.url", server->baseUrl());
+    s.set("publisher.publicKey", Published::get().publicKey);
+    for (const char* r : {"IL", "AR", "BR"}) s.set(std::string("regions.") + r + ".hostName", server->baseUrl());
+    s.set("device.localeCountry", "");
+    return s;
+  }
+
+  // A new app process over the same documents folder (a restart).
+  void makeApp(engine::Settings s) {
+    fs::path keep;
+    if (app) {
+      keep = dir / "kept-docs";
+      fs::remove_all(keep);
+      fs::rename(docs(), keep);
+      app.reset();
+    }
+    app = std::make_unique<testsupport::HostFixture>(std::move(s), APP_RESOURCES_DIR);
+    app->host->loop().setDeviceClockOffsetMs(0);
+    if (!keep.empty()) {
+      fs::remove_all(docs());
+      fs::rename(keep, docs());
+    }
+  }
+  void makeApp() { makeApp(settings()); }
+
+  Globals& G() { return app->host->globals(); }
+  engine::Loop& loop() { return app->host->loop(); }
+  engine::NativeUi& ui() { return app->host->ui(); }
+
+  bool menuShown() {
+    return G().SceneRouter && G().SceneRouter->getSceneName("current") == "scenes/newMainMenu";
+  }
+  bool alertUp() { return !ui().alerts().empty(); }
+  // Starts the launcher and runs until the menu or an alert.
+  void start() {
+    app->host->runBootstrap();
+    runToMenuOrAlert();
+  }
+  void runToMenuOrAlert() { loop().runUntil([&] { return menuShown() || alertUp(); }, 120'000); }
+
+  int count(const std::string& line) const {
+    auto all = logs.lines();
+    return static_cast<int>(std::count(all.begin(), all.end(), line));
+  }
+  void expectUpdateFailedAlert() {
+    auto alerts = ui().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, game::kUpdateFailedTitle);
+    EXPECT_EQ(alerts[0].message, game::kUpdateFailedText);
+    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{game::kUpdateFailedRetry, game::kUpdateFailedExit}));
+  }
+};
+
+}  // namespace startup_test
