@@ -10,6 +10,8 @@ pkg_check_modules(STARTUP_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_gtest(app_startup_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/startup/startup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup/packages_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup/kill_test.cpp
   LIBS app_host publish_lib devserver_lib PkgConfig::HTTPLIB PkgConfig::STARTUP_TEST_LIBZIP)
-add_dependencies(app_startup_tests scripts artwork)
-target_compile_definitions(app_startup_tests PRIVATE PUBLISH_MANIFEST="${CMAKE_BINARY_DIR}/publish_manifest.json")
+add_dependencies(app_startup_tests scripts artwork launcher)
+target_compile_definitions(app_startup_tests PRIVATE PUBLISH_MANIFEST="${CMAKE_BINARY_DIR}/publish_manifest.json"
+  LAUNCHER_BINARY="$<TARGET_FILE:launcher>")

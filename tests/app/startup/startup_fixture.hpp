@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "devserver/devserver.hpp"
 #include "engine/crypto.hpp"
 #include "engine/log.hpp"
@@ -100,20 +102,22 @@ struct StartupFixture : ::testing::Test {
     ASSERT_TRUE(server->start(&error)) << error;
   }
 
-  engine::Settings settings() const {
-    engine::Settings s;
+  nlohmann::json settingsJson() const {
     const std::string local = "http://localhost:" + std::to_string(server->port());
-    s.set("storage.endpoint", local);
-    s.set("storage.globalEndpoint", local);
-    s.set("storage.bucket", "show-bucket");
-    s.set("storage.accessKeyId", accessKey);
-    s.set("storage.secretAccessKey", secretKey);
-    s.set("geo.url", server->baseUrl());
-    s.set("publisher.publicKey", Published::get().publicKey);
-    for (const char* r : {"IL", "AR", "BR"}) s.set(std::string("regions.") + r + ".hostName", server->baseUrl());
-    s.set("device.localeCountry", "");
-    return s;
+    nlohmann::json regions;
+    for (const char* r : {"IL", "AR", "BR"}) regions[r]["hostName"] = server->baseUrl();
+    return {{"storage",
+             {{"endpoint", local},
+              {"globalEndpoint", local},
+              {"bucket", "show-bucket"},
+              {"accessKeyId", accessKey},
+              {"secretAccessKey", secretKey}}},
+            {"geo", {{"url", server->baseUrl()}}},
+            {"publisher", {{"publicKey", Published::get().publicKey}}},
+            {"regions", regions},
+            {"device", {{"localeCountry", ""}}}};
   }
+  engine::Settings settings() const { return engine::Settings(settingsJson()); }
 
   // A new app process over the same documents folder (a restart).
   void makeApp(engine::Settings s) {
