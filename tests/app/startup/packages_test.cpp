@@ -60,9 +60,7 @@ TEST_F(PackagesFixture, AVersionFileWithATrailingLineBreakCountsAsAnotherVersion
   start();
   ASSERT_TRUE(menuShown());
   spit(docs() / "CODE_VERSION.txt", "v0.2\n");
-  logs.clear();
-  makeApp();
-  start();
+  restart();
   ASSERT_TRUE(menuShown());
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'CODE' )"), 1);
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'RESOURCES' )"), 0);
@@ -78,9 +76,7 @@ TEST_F(PackagesFixture, ANewResourcesVersionInOneRegionUpdatesOnlyThatPackage) {
   spit(docs() / "RESOURCES_VERSION.txt", "AR_v2.8");
   spit(docs() / "pics" / "left-by-the-old-package.png", "old");
   const auto codeStamp = fs::last_write_time(docs() / "modules" / "gameManager.so");
-  logs.clear();
-  makeApp();
-  start();
+  restart();
   ASSERT_TRUE(menuShown());
   EXPECT_EQ(count("RESOURCES_ZIP_NAME = RESOURCES_AR_v2.9.zip"), 1);
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'CODE' )"), 0);
@@ -119,7 +115,6 @@ TEST_F(PackagesFixture, AnInstallCutShortIsRedoneAtTheNextStart) {
 }
 
 TEST_F(PackagesFixture, AFailedPackageEndsInTheAlertAndNeverCountsAsInstalled) {
-  Published& p = Published::get();
   struct Case {
     const char* what;
     std::function<void()> tamper;
@@ -152,13 +147,7 @@ TEST_F(PackagesFixture, AFailedPackageEndsInTheAlertAndNeverCountsAsInstalled) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& a : p.artifacts) fs::copy_file(a.file, bucket() / a.key, fs::copy_options::overwrite_existing);
-    server->clearBucketFaults();
-    app.reset();
-    makeApp();
-    c.tamper();
-    logs.clear();
-    start();
+    startTampered(c.tamper);
     expectUpdateFailedAlert();
     EXPECT_TRUE(logs.contains("UPDATE FAILED ( 'CODE' ): "));
     EXPECT_TRUE(logs.contains(c.reason)) << c.reason;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "game/startup.hpp"
 #include "launcher.hpp"
 #include "publish.hpp"
+#include "support/bucket_server.hpp"
 #include "support/host_fixture.hpp"
 
 namespace startup_test {
@@ -87,19 +89,23 @@ struct StartupFixture : ::testing::Test {
   fs::path docs() const { return app->dir / "docs"; }
 
   void SetUp() override {
-    Published& p = Published::get();
-    fs::create_directories(bucket());
-    for (const auto& a : p.artifacts) fs::copy_file(a.file, bucket() / a.key, fs::copy_options::overwrite_existing);
-    devserver::Options o;
-    o.bucket.dir = bucket().string();
-    o.bucket.name = "show-bucket";
-    o.bucket.accessKeyId = accessKey;
-    o.bucket.secretAccessKey = engine::Secret(secretKey);
-    server = std::make_unique<devserver::DevServer>(o);
-    auto t = time;
-    server->setClock([t] { return t->epochMs() / 1000; });
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
+    server = testsupport::startBucketServer(bucket(), "show-bucket", accessKey, secretKey, time);
+    restoreBucket();
+  }
+  // The published objects as they were, no fault switched on.
+  void restoreBucket() {
+    for (const auto& a : Published::get().artifacts)
+      fs::copy_file(a.file, bucket() / a.key, fs::copy_options::overwrite_existing);
+    server->clearBucketFaults();
+  }
+  // A fresh app whose start meets the bucket as `tamper` left it.
+  void startTampered(const std::function<void()>& tamper) {
+    restoreBucket();
+    app.reset();
+    makeApp();
+    tamper();
+    logs.clear();
+    start();
   }
 
   nlohmann::json settingsJson() const {
@@ -149,6 +155,12 @@ struct StartupFixture : ::testing::Test {
   void start() {
     app->host->runBootstrap();
     runToMenuOrAlert();
+  }
+  // The app started again over the same documents folder, with fresh logs.
+  void restart() {
+    logs.clear();
+    makeApp();
+    start();
   }
   void runToMenuOrAlert() { loop().runUntil([&] { return menuShown() || alertUp(); }, 120'000); }
 

@@ -56,9 +56,7 @@ TEST_F(StartupFixture, AFirstStartInstallsBothPackagesAndASecondFetchesOnlyTheBo
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'RESOURCES' )"), 1);
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'CODE' )"), 1);
 
-  logs.clear();
-  makeApp();
-  start();
+  restart();
   ASSERT_TRUE(menuShown());
   EXPECT_EQ(count("SUCCESS"), 1);
   EXPECT_EQ(count("DOWNLOAD_ZIP( 'RESOURCES' )"), 0);
@@ -137,7 +135,6 @@ TEST_F(StartupFixture, AClockThatStaysSkewedEndsInTheAlertInsteadOfLoopingForEve
 }
 
 TEST_F(StartupFixture, ABootstrapThatFailsItsCheckIsNeverRun) {
-  Published& p = Published::get();
   struct Case {
     const char* what;
     std::function<void()> tamper;
@@ -160,13 +157,7 @@ TEST_F(StartupFixture, ABootstrapThatFailsItsCheckIsNeverRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& a : p.artifacts) fs::copy_file(a.file, bucket() / a.key, fs::copy_options::overwrite_existing);
-    server->clearBucketFaults();
-    app.reset();
-    makeApp();
-    c.tamper();
-    logs.clear();
-    start();
+    startTampered(c.tamper);
     expectUpdateFailedAlert();
     EXPECT_EQ(count("event.error"), 4);
     EXPECT_EQ(G().REGION, "");
