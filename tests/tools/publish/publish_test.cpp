@@ -50,7 +50,9 @@ TEST_F(PublishTest, TheBuildBecomesSixSignedObjectsThatCarryTheAppsFingerprint) 
   EXPECT_EQ(keys, (std::vector<std::string>{"RESOURCES_AR_v2.9.zip", "RESOURCES_BR_v0.8.zip", "RESOURCES_IL_v0.2.zip",
                                             "RESOURCES_MX_v0.8.zip", "CODE_v0.2.zip", "Globals_v1.0.so"}));
   for (const auto& a : *built) {
-    if (a.key.ends_with(".zip")) EXPECT_EQ(engine::archiveComment(a.file), fingerprint) << a.key;
+    if (a.key.ends_with(".zip")) {
+      EXPECT_EQ(engine::archiveComment(a.file), fingerprint) << a.key;
+    }
   }
   EXPECT_EQ(fingerprint, std::string(game::Deploy::fingerprint())) << "the app of this build";
 
