@@ -79,6 +79,8 @@ port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127
 
 # Every address and key is a setting: the demo's settings with this port,
 # the bucket's keys made for this run and (below) the publisher's public key.
+# The file holds the bucket's secret: readable by this user alone.
+umask 077
 python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" "$port" "$debug" >"$data/settings.json" <<'PY'
 import json, secrets, string, sys
 settings = json.load(open(sys.argv[1]))
@@ -99,7 +101,7 @@ else:
     settings["geo"] = dict(url=base)
 print(json.dumps(settings, indent=2))
 PY
-chmod 600 "$data/settings.json"
+umask 022
 
 bucket_args=()
 [ -n "$debug" ] || { mkdir -p "$data/bucket"; bucket_args=(--bucket-dir "$data/bucket" --settings "$data/settings.json"); }
