@@ -17,6 +17,7 @@
 #include "engine/render.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
+#include "engine/social.hpp"
 #include "engine/storage.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
@@ -60,6 +61,7 @@ class Host {
   engine::Renderer& renderer() { return *renderer_; }
   engine::Audio& audio() { return *audio_; }
   engine::Device& device() { return *device_; }
+  engine::Social& social() { return *social_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -92,6 +94,7 @@ class Host {
   std::unique_ptr<engine::VerifiedFetch> fetch_;
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
+  std::unique_ptr<engine::Social> social_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;

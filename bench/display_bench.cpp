@@ -4,24 +4,30 @@
 //   texts) while a transition turns and scales two of its pictures, drawn by
 //   the offscreen renderer (SDL's software renderer);
 //   BM_SdlFullScreenTexture: SDL alone presenting one full-screen texture on
-//   the same kind of target: the floor any frame pays.
-// Their ratio is printed. Then a still screen in a window (SDL's dummy video
+//   the same kind of target: the floor any frame pays;
+//   BM_SceneFrameWithout/<what>: the scene frame with one of the painter's
+//   savings turned off (or all three), to show what each gives.
+// The repetitions run interleaved (the machine may be shared); the ratios
+// to the floor are printed as medians of rounds, with their spread. Then a still screen in a window (SDL's dummy video
 // driver when there is no display), once its first frame is drawn, runs on
 // the real loop for 10 s (--still-seconds=N to change) and the CPU it used
 // is measured with getrusage: the goal is under 1% of one core.
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/display.hpp"
 #include "engine/render.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
+#include "painter.hpp"
 #include "report.hpp"
 
 using namespace engine;
@@ -86,24 +92,30 @@ struct Fixture {
   Display display{loop, storage};
 };
 
+// The scene with its two transitions running.
+struct MovingScene : Fixture {
+  Scene scene{*display.stage()};
+  MovingScene() {
+    TransitionParams spin;
+    spin.rotation = 360;
+    spin.time = 600;
+    spin.iterations = 0;
+    transitions.to(scene.spinner, spin);
+    TransitionParams beat;
+    beat.xScale = beat.yScale = 0.8;
+    beat.time = 400;
+    beat.iterations = 0;
+    beat.transition = easing::outElastic;
+    transitions.to(scene.shape, beat);
+  }
+};
+
 void BM_SceneFrame(benchmark::State& state) {
-  Fixture f;
+  MovingScene f;
   RendererOptions o;
   o.width = kW;
   o.height = kH;
   auto renderer = makeRenderer(RendererKind::Offscreen, f.loop, f.display, nullptr, o);
-  Scene scene(*f.display.stage());
-  TransitionParams spin;
-  spin.rotation = 360;
-  spin.time = 600;
-  spin.iterations = 0;
-  f.transitions.to(scene.spinner, spin);
-  TransitionParams beat;
-  beat.xScale = beat.yScale = 0.8;
-  beat.time = 400;
-  beat.iterations = 0;
-  beat.transition = easing::outElastic;
-  f.transitions.to(scene.shape, beat);
   renderer->drawNow();  // textures made once, outside the timing
   for (auto _ : state) {
     f.loop.advance(16);
@@ -111,6 +123,38 @@ void BM_SceneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame through a painter with some of its savings off, on the
+// offscreen renderer's kind of target.
+void BM_SceneFrameWithout(benchmark::State& state, detail::Painter::Options options) {
+  MovingScene f;
+  f.display.setWindowSize(kW, kH);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  {
+    detail::Painter painter(r, options);
+    painter.paint(f.display);
+    SDL_RenderFlush(r);
+    for (auto _ : state) {
+      f.loop.advance(16);
+      painter.paint(f.display);
+      SDL_RenderFlush(r);
+    }
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+}
+detail::Painter::Options without(bool clear, bool fills, bool turned) {
+  detail::Painter::Options o;
+  o.skipCoveredClear = !clear;
+  o.writeOpaqueFills = !fills;
+  o.resampleTurned = !turned;
+  return o;
+}
+BENCHMARK_CAPTURE(BM_SceneFrameWithout, coveredClearSkipped, without(true, false, false))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrameWithout, opaqueFillsWritten, without(false, true, false))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrameWithout, turnedResampled, without(false, false, true))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrameWithout, allThree, without(true, true, true))->Unit(benchmark::kMillisecond);
 
 void BM_SdlFullScreenTexture(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -167,24 +211,50 @@ void stillScreen(int seconds) {
               static_cast<unsigned long long>(renderer->framesDrawn() - framesBefore), 100 * cpu / wall < 1 ? "met" : "NOT met");
 }
 
+// The median over rounds of a's time over b's, with the spread.
+void printRatio(const benchsupport::RatioReporter& rep, const char* label, const std::string& a, const std::string& b,
+                double goal) {
+  auto ia = rep.samples.find(a), ib = rep.samples.find(b);
+  if (ia == rep.samples.end() || ib == rep.samples.end()) return;
+  std::vector<double> r;
+  for (std::size_t i = 0; i < std::min(ia->second.size(), ib->second.size()); ++i) r.push_back(ia->second[i] / ib->second[i]);
+  std::sort(r.begin(), r.end());
+  std::printf("%s / one full-screen texture: %.2f (min %.2f, max %.2f over %zu rounds; %.2f ms / %.2f ms)", label,
+              r[r.size() / 2], r.front(), r.back(), r.size(), rep.medianNs(a) / 1e6, rep.medianNs(b) / 1e6);
+  if (goal > 0) std::printf("; goal <= %.2f: %s", goal, r[r.size() / 2] <= goal ? "met" : "NOT met");
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int stillSeconds = 10;
-  for (int i = 1; i < argc; ++i)
+  std::vector<char*> args;
+  bool repetitions = false;
+  for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--still-seconds=", 16) == 0) {
       stillSeconds = std::atoi(argv[i] + 16);
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      break;
+      continue;
     }
-  benchmark::Initialize(&argc, argv);
+    repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    args.push_back(argv[i]);
+  }
+  // Rounds of every benchmark in a shuffled order: on a shared machine a
+  // ratio of neighbours means more than two far-apart figures.
+  std::string reps = "--benchmark_repetitions=9", interleave = "--benchmark_enable_random_interleaving=true",
+              minTime = "--benchmark_min_time=0.2";
+  if (!repetitions) args.insert(args.begin() + 1, {reps.data(), interleave.data(), minTime.data()});
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double scene = reporter.ns("BM_SceneFrame"), floor = reporter.ns("BM_SdlFullScreenTexture");
-  if (scene > 0 && floor > 0)
-    std::printf("scene frame / one full-screen texture: %.2f (%.2f ms / %.2f ms)\n", scene / floor, scene / 1e6,
-                floor / 1e6);
+  const std::string floor = "BM_SdlFullScreenTexture";
+  printRatio(reporter, "scene frame", "BM_SceneFrame", floor, 1.6);
+  printRatio(reporter, "  without the covered clear skipped", "BM_SceneFrameWithout/coveredClearSkipped", floor, 0);
+  printRatio(reporter, "  without opaque fills and picture rows written", "BM_SceneFrameWithout/opaqueFillsWritten", floor, 0);
+  printRatio(reporter, "  without turned pictures resampled", "BM_SceneFrameWithout/turnedResampled", floor, 0);
+  printRatio(reporter, "  without all three (the old painter)", "BM_SceneFrameWithout/allThree", floor, 0);
   if (stillSeconds > 0) stillScreen(stillSeconds);
   benchmark::Shutdown();
   return 0;

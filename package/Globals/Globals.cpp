@@ -19,8 +19,8 @@
 // of the app's resources, the default region stands and the package update
 // is skipped.
 //
-// Modules that do not exist yet (file helpers, suspend handling, user
-// session, analytics, push) are left out of the module start; the steps
+// Modules that do not exist yet (suspend handling, analytics, push) are
+// left out of the module start; the steps
 // keep their order so that each comes in at its place.
 #include <memory>
 #include <optional>
@@ -47,7 +47,9 @@
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/Sounds.hpp"
+#include "game/modules/USER_Handler.hpp"
 #include "game/modules/Visual_Helper.hpp"
+#include "game/modules/fileHandler.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
 #include "game/script.hpp"
@@ -385,7 +387,9 @@ class Bootstrap final : public engine::Object {
 
   void START_APP_AFTER_SPLASH() {
     engine::log("START_APP_AFTER_SPLASH()");
+    G_.IS_APP_FIRST_RUN = run<game::FileHandlerApi>("modules/fileHandler")->IS_APP_FIRST_RUN();
     G_.STRINGS = run<game::StringTable>("pics/Strings");
+    G_.USER = run<game::UserHandlerApi>("modules/USER_Handler");
     G_.SOUNDS = run<game::SoundsApi>("modules/Sounds");
     if (G_.svc.device) G_.svc.device->setStatusBarVisible(false);
     setMetrics();
@@ -400,15 +404,18 @@ class Bootstrap final : public engine::Object {
       engine::log(line);
       if (!withData) engine::log(line);
     };
+    G_.IdsAvailable = [&G = G_](const std::string& playerId, const std::string& pushToken) {
+      if (G.USER) G.USER->oneSignalID = playerId;
+    };
     G_.appState = game::APP_STATE_MENU;
     G_.userMainScore = 0.0;
     G_.EVENTS_FILE_NAME = "events.xml";
     G_.gameManager = run<game::GameManagerApi>("modules/gameManager");
     G_.eventsManager = run<game::EventsManagerApi>("modules/eventsManager");
     logLaunchParams();
-    // The user session calls GO_TO_FIRST_SCENE once it has settled; until
-    // it exists the first scene follows at once.
-    GO_TO_FIRST_SCENE();
+    G_.USER->Init([self = guard()] {
+      if (auto* b = self.get()) b->GO_TO_FIRST_SCENE();
+    });
   }
 
   void setMetrics() {

@@ -27,10 +27,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/device.hpp"
 #include "engine/http.hpp"
 #include "engine/log.hpp"
 #include "engine/loop.hpp"
 #include "engine/storage.hpp"
+#include "engine/ui.hpp"
+#include "game/StringTable.hpp"
 #include "game/globals.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/script.hpp"
@@ -45,11 +48,13 @@ using Fields = std::vector<std::pair<std::string, HeaderValue>>;
 constexpr int kMaxTries = 6;
 constexpr std::int64_t kRetryDelayMs = 1000;
 
-std::string envelope(const Fields& fields) {
+// The registration's body is not empty: it holds {"result":"OK"}.
+std::string envelope(const Fields& fields, bool okBody = false) {
   nlohmann::ordered_json j;
   j["header"] = nlohmann::ordered_json::object();
   for (const auto& [name, value] : fields) j["header"][name] = value.text();
   j["body"] = nlohmann::ordered_json::object();
+  if (okBody) j["body"]["result"] = "OK";
   // Bytes that are not UTF-8 go out as U+FFFD rather than failing the request.
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -172,6 +177,16 @@ struct JsonManagerDeps {
   engine::Storage& storage;        // the programme goes into its documents folder
   const std::string& hostName;     // `hostName`
   const std::string& eventsFile;   // EVENTS_FILE_NAME
+  engine::Device* device;          // the platform's device id
+  engine::NativeUi* ui;            // the device alert
+  const std::shared_ptr<game::StringTable>& strings;  // STRINGS
+  bool& alertShown;                // isGuest_AlertShown
+};
+
+// One registration, kept by its replies (and its alert) while it runs.
+struct Registration {
+  Fields fields;
+  std::function<void()> onSuccess, onFailure;
 };
 
 class JsonManager final : public game::JsonManagerApi {
@@ -193,6 +208,33 @@ class JsonManager final : public game::JsonManagerApi {
           std::move(callback));
   }
 
+  void addFacebookUser(const HeaderValue& facebook_id, const HeaderValue& attempt, const HeaderValue& device_id,
+                       const HeaderValue& full_name, const std::optional<HeaderValue>& email,
+                       const std::optional<HeaderValue>& address, const std::optional<HeaderValue>& phone,
+                       const std::optional<HeaderValue>& onesignal_id, std::function<void()> onSuccess,
+                       std::function<void()> onFailure) override {
+    auto r = std::make_shared<Registration>();
+    r->fields = {{"facebook_id", facebook_id},
+                 {"attempt", attempt},
+                 {"device_id", deps_.device ? deps_.device->deviceId() : std::string()},
+                 {"full_name", full_name},
+                 {"email", email.value_or("Unknown")},
+                 {"address", address.value_or("Unknown")},
+                 {"phone", phone.value_or("1")},
+                 {"onesignal_id", onesignal_id.value_or("NoPush")}};
+    r->onSuccess = std::move(onSuccess);
+    r->onFailure = std::move(onFailure);
+    sendRegistration(r);
+  }
+
+  void updateUserScore(const HeaderValue&, const HeaderValue&, const HeaderValue&, const HeaderValue&,
+                       const HeaderValue&, std::int64_t) override {}
+
+  void getFacebookScore(int, const std::vector<std::string>&, game::ReplyTextCallback,
+                        game::DoneCallback failure) override {
+    if (failure) deps_.loop.post(std::move(failure));
+  }
+
  private:
   void start(ReplyForm form, const std::string& method, const Fields& fields, RequestCallback callback) {
     auto r = std::make_shared<ReadRequest>();
@@ -211,6 +253,50 @@ class JsonManager final : public game::JsonManagerApi {
     send(r);
   }
 
+  void sendRegistration(const std::shared_ptr<Registration>& r) {
+    engine::HttpRequest request;
+    request.method = "POST";
+    request.url = deps_.hostName + "/api.ashx?method=add_a_new_user_if_doesnt_exists_new_version";
+    request.body = envelope(r->fields, true);
+    // What the reply needs outlives this instance: the services and globals.
+    JsonManagerDeps deps = deps_;
+    deps_.http.request(std::move(request), [deps, r](const engine::HttpEvent& ev) {
+      if (ev.isError) {
+        engine::log("userListed listener error");
+        if (r->onFailure) r->onFailure();
+        return;
+      }
+      std::string result;
+      auto reply = nlohmann::json::parse(ev.response, nullptr, false);
+      if (reply.is_object() && reply.contains("body") && reply["body"].is_array() && !reply["body"].empty() &&
+          reply["body"][0].is_object() && reply["body"][0].contains("result") && reply["body"][0]["result"].is_string())
+        result = reply["body"][0]["result"].get<std::string>();
+      engine::log("result = " + result);
+      if (result == "OK") {
+        if (r->onSuccess) r->onSuccess();
+        return;
+      }
+      if (result != "new device id") {
+        if (r->onFailure) r->onFailure();
+        return;
+      }
+      deps.alertShown = true;
+      const auto& t = *deps.strings;
+      const std::string key = "Already_Registered_with_Other_Device";
+      if (!deps.ui) return;
+      deps.ui->showAlert(t.text(key, "title"), t.text(key, "body"), {t.text(key, "btn1"), t.text(key, "btn2")},
+                         [deps, r](const engine::AlertEvent& a) {
+                           if (a.index == 1) {
+                             r->fields[1].second = "2";
+                             JsonManager again(deps);
+                             again.sendRegistration(r);
+                           } else if (a.index == 2 && r->onFailure) {
+                             r->onFailure();
+                           }
+                         });
+    });
+  }
+
   JsonManagerDeps deps_;
 };
 
@@ -223,5 +309,9 @@ SCRIPT_MAIN(G) {
       .storage = *G.svc.storage,
       .hostName = G.hostName,
       .eventsFile = G.EVENTS_FILE_NAME,
+      .device = G.svc.device,
+      .ui = G.svc.ui,
+      .strings = G.STRINGS,
+      .alertShown = G.isGuest_AlertShown,
   });
 }

@@ -4,7 +4,7 @@ add_library(minimal_screen STATIC ${CMAKE_CURRENT_LIST_DIR}/minimal/MinimalScree
 target_include_directories(minimal_screen PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(minimal_screen PUBLIC game_common)
 
-foreach(name waitingScreen questionScreen waitForResultsScreen resultsScreen pleaseWaitScreen
+foreach(name questionScreen waitForResultsScreen resultsScreen pleaseWaitScreen
              gameEndScreen closedDoors errorScreen)
   target_link_libraries(screen_${name} PRIVATE minimal_screen)
 endforeach()

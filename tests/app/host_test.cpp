@@ -8,6 +8,7 @@
 
 #include "engine/log.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/USER_Handler.hpp"
 #include "support/host_fixture.hpp"
 
 TEST(Host, GivesScriptsTheDisplayAndTheNativeUiHeadlessByDefault) {
@@ -68,6 +69,11 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   EXPECT_EQ(G.hostName, "http://game.example.test");
   EXPECT_EQ(G.RESOURCES_VERSION, "IL_v0.2");
   EXPECT_TRUE(G.STRINGS && G.SOUNDS && G.VISUAL_HELPER && G.gameManager && G.eventsManager && G.SceneRouter);
+  ASSERT_TRUE(G.USER);
+  EXPECT_TRUE(G.USER->isGuest);  // a fresh install: nobody has signed in
+  EXPECT_TRUE(G.IS_APP_FIRST_RUN);
+  G.IdsAvailable("player-1", "token");
+  EXPECT_EQ(G.USER->oneSignalID, "player-1");
   EXPECT_DOUBLE_EQ(G._Actual_Top, -210);
   EXPECT_DOUBLE_EQ(G._Actual_Bottom, 1920 + 210);
   EXPECT_DOUBLE_EQ(G._Actual_Right, 1080);
@@ -78,7 +84,7 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   // The start's lines, in their order.
   std::vector<std::string> expected = {"CONTINUE_AFTER_REGION_IS_SET()", "IS_DEBUG = true", "START_APP()",
                                        "START_APP_AFTER_SPLASH()", "FILL_PROGRESS_BAR 5", "GO_TO_FIRST_SCENE()",
-                                       "IS_APP_FIRST_RUN = false", "I'M NOT RUNNING AD!!",
+                                       "IS_APP_FIRST_RUN = true", "I'M NOT RUNNING AD!!",
                                        "GETTING RID OF SPLASH ITEMS", "STARTING FIRST SCENE:",
                                        "CODE_VERSION       = v0.2", "RESOURCES_VERSION  = IL_v0.2"};
   auto lines = log.lines();

@@ -1,5 +1,5 @@
 // A whole show on the virtual clock: the launcher's host with the real scene
-// router, programme module, game-server client, game module and stand-in
+// router, programme module, game-server client, game module and the
 // screens, playing against the local game server in-process. The server's
 // clock follows the virtual clock (the true time; the device clock may be
 // set off it), so a show of minutes runs in a second or two.
@@ -58,6 +58,7 @@ struct ShowRun : testsupport::GameHost {
     showStart = time->epochMs() / 1000 + leadSeconds;
     server.setShow(show, showStart);
     G().hostName = server.baseUrl();
+    loadScreenModules();
     loadGameModules();
   }
 

@@ -84,6 +84,47 @@ class FakeJson final : public game::JsonManagerApi {
                       game::RequestCallback cb) override {
     calls.push_back({"get_poll_results", std::move(cb), gameID.text(), pollId.text()});
   }
+  // The identity-carrying operations are recorded with their values as sent.
+  struct Registration {
+    std::vector<std::optional<std::string>> fields;  // facebook_id .. onesignal_id
+    game::DoneCallback success, failure;
+  };
+  struct ScoreSend {
+    std::string gameID, facebookID, deviceID, questionID, answer;
+    std::int64_t score = 0;
+  };
+  struct HighScores {
+    int scoreType = 0;
+    std::vector<std::string> ids;
+    game::ReplyTextCallback success;
+    game::DoneCallback failure;
+  };
+  void addFacebookUser(const game::HeaderValue& facebook_id, const game::HeaderValue& attempt,
+                       const game::HeaderValue& device_id, const game::HeaderValue& full_name,
+                       const std::optional<game::HeaderValue>& email,
+                       const std::optional<game::HeaderValue>& address,
+                       const std::optional<game::HeaderValue>& phone,
+                       const std::optional<game::HeaderValue>& onesignal_id, game::DoneCallback success,
+                       game::DoneCallback failure) override {
+    auto text = [](const std::optional<game::HeaderValue>& v) {
+      return v ? std::optional<std::string>(v->text()) : std::nullopt;
+    };
+    registrations.push_back({{facebook_id.text(), attempt.text(), device_id.text(), full_name.text(),
+                              text(email), text(address), text(phone), text(onesignal_id)},
+                             std::move(success), std::move(failure)});
+  }
+  void updateUserScore(const game::HeaderValue& gameID, const game::HeaderValue& facebookID,
+                       const game::HeaderValue& deviceID, const game::HeaderValue& questionID,
+                       const game::HeaderValue& answer, std::int64_t score) override {
+    scores.push_back({gameID.text(), facebookID.text(), deviceID.text(), questionID.text(), answer.text(), score});
+  }
+  void getFacebookScore(int scoreType, const std::vector<std::string>& facebookFriends,
+                        game::ReplyTextCallback success, game::DoneCallback failure) override {
+    highScores.push_back({scoreType, facebookFriends, std::move(success), std::move(failure)});
+  }
+  std::deque<Registration> registrations;
+  std::deque<ScoreSend> scores;
+  std::deque<HighScores> highScores;
   int pending(const std::string& method) const {
     int n = 0;
     for (const auto& c : calls) n += c.method == method;

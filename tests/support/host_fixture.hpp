@@ -6,7 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/StringTable.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/Sounds.hpp"
+#include "game/modules/Visual_Helper.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
 #include "host.hpp"
@@ -38,13 +41,24 @@ struct HostFixture {
   // without the whole start-up.
   template <class Api>
   std::shared_ptr<Api> runModule(const std::string& name) {
+    return runPackageScript<Api>("modules/" + name);
+  }
+  // A script of the code or resources package by its path without extension.
+  template <class Api>
+  std::shared_ptr<Api> runPackageScript(const std::string& path) {
     auto& G = host->globals();
-    auto module = std::dynamic_pointer_cast<Api>(
-        G.deploy->runScript(G.ROOT_PATH + "modules/" + name + SCRIPT_EXT, G.ROOT_DIR));
-    if (!module) throw std::runtime_error("modules/" + name + " returned no " + name);
-    return module;
+    auto result = std::dynamic_pointer_cast<Api>(G.deploy->runScript(G.ROOT_PATH + path + SCRIPT_EXT, G.ROOT_DIR));
+    if (!result) throw std::runtime_error(path + " returned nothing of the expected kind");
+    return result;
   }
   void loadSceneRouter() { host->globals().SceneRouter = runModule<game::SceneRouterApi>("SceneRouter"); }
+  // What the screens use: the string table, the sounds and the furniture.
+  void loadScreenModules() {
+    auto& G = host->globals();
+    G.STRINGS = runPackageScript<game::StringTable>("pics/Strings");
+    G.SOUNDS = runModule<game::SoundsApi>("Sounds");
+    G.VISUAL_HELPER = runModule<game::VisualHelperApi>("Visual_Helper");
+  }
   // gameManager first, as the module start loads them.
   void loadGameModules() {
     host->globals().gameManager = runModule<game::GameManagerApi>("gameManager");

@@ -98,7 +98,8 @@ class Loop {
   void invoke(const std::function<void()>& fn);
 
   // --- running ---
-  // Real time: runs until quit(). Virtual time: runs until nothing is left.
+  // Real time: runs until quit(), which takes effect when the handler that
+  // calls it returns. Virtual time: runs until nothing is left.
   void run();
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
@@ -128,7 +129,7 @@ class Loop {
     int count = 0;
     std::function<void(const TimerEvent&)> fn;
   };
-  bool runPosted();
+  bool runPosted(bool stopAtQuit = false);
   bool fireNextDueTimer(std::int64_t limitMs);
   bool waitSources(int timeoutMs);
   std::int64_t nextTimerDue() const;

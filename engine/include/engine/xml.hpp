@@ -2,7 +2,11 @@
 // child elements by element name (one child of a name is the node itself,
 // several are a list in document order; children(name) iterates both alike),
 // its attributes by name as text (a missing attribute is unset, not ""), and
-// its text. Character references are decoded. Names are case-sensitive.
+// its text. Character references and the five predefined entities are
+// decoded. Names are case-sensitive. A document type declaration is skipped
+// whole: no entity that it declares is ever expanded (a reference to one
+// stays as written) and nothing that it names outside is read, so a
+// document from outside can neither grow in memory nor reach a file.
 //
 // Loading gives nothing when the file cannot be read or the parser rejects
 // the text (malformed, or no element at all). The parser is lenient about

@@ -129,7 +129,7 @@ bool Loop::sourcesBusy() const {
   return false;
 }
 
-bool Loop::runPosted() {
+bool Loop::runPosted(bool stopAtQuit) {
   {
     std::lock_guard lock(foreignMutex_);
     for (auto& f : foreign_) posted_.push_back(std::move(f));
@@ -139,7 +139,7 @@ bool Loop::runPosted() {
   // run on the next pass, so nothing completes inside the call that queued it.
   std::size_t n = posted_.size();
   bool ran = n > 0;
-  for (std::size_t i = 0; i < n && !pendingError_; ++i) {
+  for (std::size_t i = 0; i < n && !pendingError_ && !(stopAtQuit && quit_); ++i) {
     auto task = std::move(posted_.front());
     posted_.pop_front();
     invoke(task);
@@ -185,14 +185,19 @@ bool Loop::waitSources(int timeoutMs) {
     [[maybe_unused]] auto n = ::read(wakeFd_, &v, sizeof v);
   }
   auto sources = sources_;
-  for (auto* s : sources) invoke([s] { s->dispatch(); });
+  for (auto* s : sources) {
+    if (quit_) break;  // a quit ends the pass with the dispatch that asked for it
+    invoke([s] { s->dispatch(); });
+  }
   return true;
 }
 
 bool Loop::runOnce(int maxWaitMs) {
-  bool ran = runPosted();
-  while (!pendingError_ && fireNextDueTimer(nowMs())) ran = true;
-  if (pendingError_) return ran;
+  // A quit takes effect when the handler that asked for it returns: nothing
+  // more runs in this pass and it does not wait.
+  bool ran = runPosted(true);
+  while (!pendingError_ && !quit_ && fireNextDueTimer(nowMs())) ran = true;
+  if (pendingError_ || quit_) return ran;
   int wait = 0;
   if (!hasPendingTasks() && !isVirtual()) {
     std::int64_t due = nextTimerDue();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/text.hpp"
@@ -11,8 +12,8 @@ namespace engine::detail {
 
 namespace {
 
-// Textures unused for this many frames are dropped.
-constexpr std::uint64_t kKeepFrames = 120;
+// How often (ms) the cache is looked over for textures unused too long.
+constexpr std::int64_t kSweepEveryMs = 1000;
 
 Uint8 byte(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 
@@ -39,31 +40,66 @@ std::string number(double v) { return std::to_string(std::lround(v * 1000)); }
 
 }  // namespace
 
+Painter::Painter(SDL_Renderer* renderer, Options options, std::function<std::int64_t()> nowMs)
+    : r_(renderer), options_(options), nowMs_(std::move(nowMs)) {
+  if (!nowMs_) nowMs_ = [] { return static_cast<std::int64_t>(SDL_GetTicks64()); };
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 Painter::~Painter() {
   for (auto* cache : {&texts_, &masked_})
     for (auto& [k, e] : *cache)
       if (e.tex) SDL_DestroyTexture(e.tex);
   for (auto& [k, e] : pixmaps_)
     if (e.tex) SDL_DestroyTexture(e.tex);
+  if (stream_) SDL_DestroyTexture(stream_);
 }
 
 void Painter::paint(Display& display) {
   ++frame_;
+  frameMs_ = nowMs_();
   SDL_RenderSetClipRect(r_, nullptr);
   clip_.reset();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(r_, &w, &h);
   viewport_ = {0, 0, w, h};
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
+  clearPending_ = true;  // done by the first thing drawn, unless it covers everything
   const auto& a = display.visibleArea();
   // Canvas units -> window pixels; the window may differ from the size the
   // display was told (a resize not yet seen): scale to what is there.
   double sx = a.scale * w / std::max(1, a.pixelWidth), sy = a.scale * h / std::max(1, a.pixelHeight);
   Affine toPixels{sx, 0, 0, sy, -a.left * sx, -a.top * sy};
   draw(display.root(), toPixels, 1);
+  startDrawing();
   evict();
+}
+
+void Painter::startDrawing(bool opaqueCover) {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  if (opaqueCover && options_.skipCoveredClear) return;
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+  SDL_RenderClear(r_);
+  if (clip_) SDL_RenderSetClipRect(r_, &*clip_);
+}
+
+// Whether the local box, drawn axis-aligned through m, writes every pixel of
+// the target: judged both on the exact box and on the whole pixels SDL's
+// software renderer makes of it (it truncates position and size).
+bool Painter::coversTarget(const Affine& m, const Bounds& local) const {
+  if (!axisAligned(m) || local.empty) return false;
+  if (clip_ && (clip_->x > 0 || clip_->y > 0 || clip_->x + clip_->w < viewport_.w || clip_->y + clip_->h < viewport_.h))
+    return false;
+  Bounds pb = m.apply(local);
+  auto whole = [](double lo, double size, int extent) {
+    int start = static_cast<int>(lo);
+    return start <= 0 && start + std::max(1, static_cast<int>(size)) >= extent;
+  };
+  return pb.xMin <= 0 && pb.yMin <= 0 && pb.xMax >= viewport_.w && pb.yMax >= viewport_.h &&
+         whole(pb.xMin, pb.width(), viewport_.w) && whole(pb.yMin, pb.height(), viewport_.h);
 }
 
 bool Painter::culled(const Affine& m, const Bounds& local, double margin) const {
@@ -109,6 +145,7 @@ void Painter::draw(const DisplayObject& o, const Affine& parent, double alpha) {
 }
 
 void Painter::fillTriangles(const SDL_Vertex* v, int nv, const int* idx, int ni, SDL_Texture* tex) {
+  startDrawing();
   SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
 }
 
@@ -118,8 +155,12 @@ void Painter::fillQuad(const Affine& m, const Bounds& b, const Color& c, double 
     Bounds pb = m.apply(b);
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+    // Opaque is written as it is: exact, and several times cheaper.
+    Uint8 a8 = byte(c.a * alpha);
+    bool opaque = a8 == 255 && options_.writeOpaqueFills;
+    startDrawing(opaque && coversTarget(m, b));
+    SDL_SetRenderDrawBlendMode(r_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, byte(c.r), byte(c.g), byte(c.b), a8);
     SDL_RenderFillRectF(r_, &dst);
     return;
   }
@@ -219,16 +260,39 @@ SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba) {
   return tex;
 }
 
+Painter::Entry& Painter::use(Entry& e) {
+  e.usedMs = frameMs_;
+  e.usedFrame = frame_;
+  return e;
+}
+
+void Painter::made(Entry& e) {
+  e.made = true;
+  bytes_ += e.bytes();
+}
+
 Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
-  auto& e = pixmaps_[p.id];
-  if (!e.tex) {
+  auto& e = use(pixmaps_[p.id]);
+  if (!e.made) {
     e.tex = upload(p.w, p.h, p.rgba.data());
     e.w = p.w;
     e.h = p.h;
     e.opaque = true;
     for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
+    if (!e.opaque) {
+      for (int y = 0, run = 0; y < p.h; ++y) {
+        bool solid = true;
+        for (std::size_t i = static_cast<std::size_t>(y) * p.w * 4 + 3; solid && i < static_cast<std::size_t>(y + 1) * p.w * 4; i += 4)
+          solid = p.rgba[i] == 255;
+        run = solid ? run + 1 : 0;
+        if (run > e.solidEnd - e.solidTop) {
+          e.solidTop = y + 1 - run;
+          e.solidEnd = y + 1;
+        }
+      }
+    }
+    made(e);
   }
-  e.used = frame_;
   return e.tex ? &e : nullptr;
 }
 
@@ -241,9 +305,8 @@ Painter::Entry* Painter::maskedTexture(const Image& img) {
     key += '/';
     key += number(v);
   }
-  auto& e = masked_[key];
-  e.used = frame_;
-  if (e.tex) return &e;
+  auto& e = use(masked_[key]);
+  if (e.made) return e.tex ? &e : nullptr;
   // The mask, centred on the picture's centre; at least one pixel a local
   // unit, so a small picture under a fine mask keeps the mask's edge.
   Bounds b = img.localBounds();
@@ -275,16 +338,20 @@ Painter::Entry* Painter::maskedTexture(const Image& img) {
   e.tex = upload(ow, oh, out.data());
   e.w = ow;
   e.h = oh;
+  if (e.tex && software_ && options_.resampleTurned) e.rgba = std::move(out);
+  made(e);
   return e.tex ? &e : nullptr;
 }
 
-void Painter::drawTexture(SDL_Texture* tex, const Affine& m, const Bounds& b, double alpha) {
+void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
+  SDL_Texture* tex = e.tex;
   if (!tex || b.empty) return;
   if (axisAligned(m)) {
     Bounds pb = m.apply(b);
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    startDrawing(e.opaque && byte(alpha) == 255 && coversTarget(m, b));
     SDL_SetTextureAlphaMod(tex, byte(alpha));
     if (flip)
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -292,6 +359,7 @@ void Painter::drawTexture(SDL_Texture* tex, const Affine& m, const Bounds& b, do
       SDL_RenderCopyF(r_, tex, nullptr, &dst);
     return;
   }
+  if (rgba && software_ && options_.resampleTurned && drawResampled(rgba, e.w, e.h, m, b, alpha)) return;
   SDL_SetTextureAlphaMod(tex, 255);
   const Color white{1, 1, 1, 1};
   SDL_Vertex v[4] = {vertex(m.apply(Point{b.xMin, b.yMin}), white, alpha, 0, 0),
@@ -302,15 +370,119 @@ void Painter::drawTexture(SDL_Texture* tex, const Affine& m, const Bounds& b, do
   fillTriangles(v, 4, idx, 6, tex);
 }
 
+// A picture with see-through edges drawn opaque at its own size, on whole
+// pixels: its opaque rows are copied, the rest blended (blending an opaque
+// pixel gives that pixel: the same picture, for less).
+bool Painter::drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha) {
+  if (e.opaque || !options_.writeOpaqueFills || byte(alpha) != 255 || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+  if ((e.solidEnd - e.solidTop) * 4 < e.h) return false;  // too little to be worth three copies
+  Bounds pb = m.apply(b);
+  int x = static_cast<int>(std::lround(pb.xMin)), y = static_cast<int>(std::lround(pb.yMin));
+  auto whole = [](double v, double to) { return std::fabs(v - to) < 1e-6; };
+  if (!whole(pb.xMin, x) || !whole(pb.yMin, y) || !whole(pb.width(), e.w) || !whole(pb.height(), e.h)) return false;
+  startDrawing();
+  SDL_SetTextureAlphaMod(e.tex, 255);
+  auto rows = [&](int from, int to, SDL_BlendMode mode) {
+    if (to <= from) return;
+    SDL_SetTextureBlendMode(e.tex, mode);
+    SDL_Rect src{0, from, e.w, to - from}, dst{x, y + from, e.w, to - from};
+    SDL_RenderCopy(r_, e.tex, &src, &dst);
+  };
+  rows(0, e.solidTop, SDL_BLENDMODE_BLEND);
+  rows(e.solidTop, e.solidEnd, SDL_BLENDMODE_NONE);
+  rows(e.solidEnd, e.h, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+namespace {
+
+// The columns k in [0, n) where start + k * step lies in [0, limit).
+std::pair<int, int> span(double start, double step, double limit, int n) {
+  if (step == 0) return start >= 0 && start < limit ? std::pair{0, n} : std::pair{0, 0};
+  double lo = (step > 0 ? -start : limit - start) / step, hi = (step > 0 ? limit - start : -start) / step;
+  int first = static_cast<int>(std::clamp(std::ceil(lo), 0.0, static_cast<double>(n)));
+  int end = static_cast<int>(std::clamp(std::ceil(hi), 0.0, static_cast<double>(n)));
+  return {first, std::max(first, end)};
+}
+
+}  // namespace
+
+// The turned picture's pixels, each the texel under its centre (as SDL's
+// triangles sample), written into the streaming texture over the turned
+// box's pixel bounds and copied from there with one blended copy.
+bool Painter::drawResampled(const std::uint8_t* rgba, int tw, int th, const Affine& m, const Bounds& b, double alpha) {
+  if (tw <= 0 || th <= 0 || b.width() <= 0 || b.height() <= 0) return false;
+  Bounds pb = m.apply(b);
+  SDL_Rect area = clip_ ? *clip_ : viewport_;
+  int x0 = std::max(area.x, static_cast<int>(std::floor(pb.xMin)));
+  int y0 = std::max(area.y, static_cast<int>(std::floor(pb.yMin)));
+  int x1 = std::min(area.x + area.w, static_cast<int>(std::ceil(pb.xMax)));
+  int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(pb.yMax)));
+  if (x0 >= x1 || y0 >= y1) return true;
+  const int w = x1 - x0, h = y1 - y0;
+  if (w > streamW_ || h > streamH_) {
+    if (stream_) SDL_DestroyTexture(stream_);
+    streamW_ = std::max(w, streamW_);
+    streamH_ = std::max(h, streamH_);
+    stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, streamW_, streamH_);
+    if (!stream_) {
+      streamW_ = streamH_ = 0;
+      return false;
+    }
+    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
+  }
+  SDL_Rect part{0, 0, w, h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(stream_, &part, &pixels, &pitch) != 0) return false;
+  // Pixel centre -> texel, from the corners in whole pixels as SDL's
+  // software triangles take them; of the ways of rounding tried, taking the
+  // texel half a texel back came nearest to what those triangles draw.
+  auto corner = [&](double x, double y) {
+    Point p = m.apply(Point{x, y});
+    return Point{std::trunc(p.x), std::trunc(p.y)};
+  };
+  Point p0 = corner(b.xMin, b.yMin), p1 = corner(b.xMax, b.yMin), p3 = corner(b.xMin, b.yMax);
+  Affine texelToPixel{(p1.x - p0.x) / tw, (p1.y - p0.y) / tw, (p3.x - p0.x) / th, (p3.y - p0.y) / th, p0.x, p0.y};
+  Affine inv = texelToPixel.inverse();
+  double ua = inv.a, uc = inv.c, ut = inv.tx;
+  double vb = inv.b, vd = inv.d, vt = inv.ty;
+  for (int row = 0; row < h; ++row) {
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch);
+    double px = x0 + 0.5, py = y0 + row + 0.5;
+    double u = ua * px + uc * py + ut, v = vb * px + vd * py + vt;
+    auto [uFirst, uEnd] = span(u, ua, tw, w);
+    auto [vFirst, vEnd] = span(v, vb, th, w);
+    int first = std::max(uFirst, vFirst), end = std::max(first, std::min(uEnd, vEnd));
+    std::fill(out, out + first, 0u);
+    for (int k = first; k < end; ++k) {
+      int iu = std::clamp(static_cast<int>(u + k * ua - 0.5), 0, tw - 1);
+      int iv = std::clamp(static_cast<int>(v + k * vb - 0.5), 0, th - 1);
+      const std::uint8_t* s = rgba + (static_cast<std::size_t>(iv) * tw + iu) * 4;
+      out[k] = (std::uint32_t{s[3]} << 24) | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+    }
+    std::fill(out + end, out + w, 0u);
+  }
+  SDL_UnlockTexture(stream_);
+  startDrawing();
+  SDL_SetTextureAlphaMod(stream_, byte(alpha));
+  SDL_Rect dst{x0, y0, w, h};
+  SDL_RenderCopy(r_, stream_, &part, &dst);
+  return true;
+}
+
 void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
   if (!img.pixmap) return;
   Bounds b = img.localBounds();
   if (culled(m, b, 0)) return;
-  Entry* e = img.mask && img.mask->image ? maskedTexture(img) : pixmapTexture(*img.pixmap);
+  bool masked = img.mask && img.mask->image;
+  Entry* e = masked ? maskedTexture(img) : pixmapTexture(*img.pixmap);
   if (!e) return;
   // An opaque picture drawn opaque is a plain copy: no blending.
   SDL_SetTextureBlendMode(e->tex, e->opaque && alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  drawTexture(e->tex, m, b, alpha);
+  if (!masked && drawSolidRows(*e, m, b, alpha)) return;
+  drawTexture(*e, masked ? (e->rgba.empty() ? nullptr : e->rgba.data()) : img.pixmap->rgba.data(), m, b, alpha);
 }
 
 void Painter::drawText(const Text& t, const Affine& m, double alpha) {
@@ -329,8 +501,8 @@ void Painter::drawText(const Text& t, const Affine& m, double alpha) {
     key += '\x1f';
     key += number(v);
   }
-  auto& e = texts_[key];
-  if (!e.used) {
+  auto& e = use(texts_[key]);
+  if (!e.made) {
     text::Style style{t.font, t.fontSize, t.align, t.boxWidth, t.boxHeight};
     std::uint32_t rgba = (static_cast<std::uint32_t>(byte(t.fill.r)) << 24) |
                          (static_cast<std::uint32_t>(byte(t.fill.g)) << 16) |
@@ -341,23 +513,34 @@ void Painter::drawText(const Text& t, const Affine& m, double alpha) {
     if (!blank) e.tex = upload(bmp.w, bmp.h, bmp.rgba.data());
     e.w = bmp.w;
     e.h = bmp.h;
+    if (e.tex && software_ && options_.resampleTurned) e.rgba = std::move(bmp.rgba);
+    made(e);
   }
-  e.used = frame_;
   if (!e.tex) return;
   // The bitmap covers the laid-out box from its top-left corner.
   Bounds box;
   box.add(Point{b.xMin, b.yMin});
   box.add(Point{b.xMin + e.w / scale, b.yMin + e.h / scale});
   SDL_SetTextureAlphaMod(e.tex, 255);
-  drawTexture(e.tex, m, box, alpha * t.fill.a);
+  drawTexture(e, e.rgba.empty() ? nullptr : e.rgba.data(), m, box, alpha * t.fill.a);
 }
 
+// Textures unused for options_.keepMs go, looked at once a second; beyond
+// the byte budget the least recently used go at once. Nothing drawn in this
+// frame goes.
 void Painter::evict() {
-  if (frame_ % 30 != 0) return;
-  auto sweep = [this](auto& cache) {
+  bool over = bytes_ > options_.budgetBytes;
+  if (!over && frameMs_ - sweptMs_ < kSweepEveryMs) return;
+  sweptMs_ = frameMs_;
+  auto drop = [this](Entry& e) {
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    bytes_ -= e.bytes();
+  };
+  auto sweep = [&](auto& cache) {
     for (auto it = cache.begin(); it != cache.end();) {
-      if (frame_ - it->second.used > kKeepFrames) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      const Entry& e = it->second;
+      if (e.usedFrame != frame_ && frameMs_ - e.usedMs > options_.keepMs) {
+        drop(it->second);
         it = cache.erase(it);
       } else {
         ++it;
@@ -367,6 +550,28 @@ void Painter::evict() {
   sweep(pixmaps_);
   sweep(texts_);
   sweep(masked_);
+  if (bytes_ <= options_.budgetBytes) return;
+  // Oldest first, until under the budget.
+  std::vector<std::pair<std::int64_t, Entry*>> old;
+  for (auto* cache : {&texts_, &masked_})
+    for (auto& [k, e] : *cache)
+      if (e.usedFrame != frame_) old.emplace_back(e.usedMs, &e);
+  for (auto& [k, e] : pixmaps_)
+    if (e.usedFrame != frame_) old.emplace_back(e.usedMs, &e);
+  std::sort(old.begin(), old.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::size_t n = 0;
+  for (; n < old.size() && bytes_ > options_.budgetBytes; ++n) {
+    drop(*old[n].second);
+    old[n].second->made = false;  // marks it for erasing below
+    old[n].second->tex = nullptr;
+  }
+  if (n == 0) return;
+  auto erase = [](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) it = it->second.made ? std::next(it) : cache.erase(it);
+  };
+  erase(pixmaps_);
+  erase(texts_);
+  erase(masked_);
 }
 
 }  // namespace engine::detail

@@ -30,6 +30,8 @@ class NativeUi;
 class Audio;
 class Device;
 class ObjectStore;
+class DisplayObject;
+class Social;
 }  // namespace engine
 
 namespace game {
@@ -64,6 +66,7 @@ struct Services {
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
   engine::ObjectStore* objectStore = nullptr;  // the bucket, as the launcher configured it
+  engine::Social* social = nullptr;   // social sign-in and graph requests
   bool isSimulator = false;
 };
 
@@ -136,6 +139,10 @@ struct Globals {
 
   // Set by the first scene.
   std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // The waiting screen's progress ring over the countdown and its handle
+  // picture, which the mini-game dims and restores; nothing builds them yet.
+  std::shared_ptr<engine::DisplayObject> RING, Handle;
 
   // Shared by every game-server client instance.
   bool isGuest_AlertShown = false;

@@ -3,6 +3,8 @@
 // on SceneRouter->getScene(path).
 #pragma once
 
+#include <functional>
+
 namespace game {
 
 // The waiting and question screens: the game feeds them the whole seconds
@@ -11,6 +13,16 @@ class CounterScreen {
  public:
   virtual ~CounterScreen() = default;
   virtual void UpdateCounter(int secondsLeft) = 0;
+
+  // Told of every UpdateCounter (tests record the countdown here); one
+  // observer at a time.
+  std::function<void(int secondsLeft)> counterObserver;
+
+ protected:
+  // Each UpdateCounter starts with this.
+  void noteCounter(int secondsLeft) {
+    if (counterObserver) counterObserver(secondsLeft);
+  }
 };
 
 }  // namespace game

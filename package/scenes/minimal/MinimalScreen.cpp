@@ -48,7 +48,7 @@ void MinimalScreen::show(engine::SceneEvent& e) {
 }
 
 void MinimalScreen::UpdateCounter(int secondsLeft) {
-  if (counterObserver) counterObserver(secondsLeft);
+  noteCounter(secondsLeft);
   if (counter_) counter_->text = std::to_string(secondsLeft);
   engine::log("SCREEN " + path_ + " seconds left " + std::to_string(secondsLeft));
 }

@@ -25,8 +25,6 @@ class MinimalScreen : public engine::Scene, public CounterScreen {
   void UpdateCounter(int secondsLeft) override;
 
   const std::string& path() const { return path_; }
-  // Told of every UpdateCounter (tests); one observer at a time.
-  std::function<void(int secondsLeft)> counterObserver;
 
  private:
   std::string describe(const engine::Params& params) const;

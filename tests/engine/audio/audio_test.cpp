@@ -1,8 +1,10 @@
 // Sounds load once and every play is told to the observer, with a device
 // that plays into nothing (the dummy driver) and with no device at all.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
@@ -82,7 +84,7 @@ TEST_F(AudioTest, WithoutADevicePlaysAreAcceptedButNotAudible) {
   engine::Audio audio(loop, storage);
   testsupport::PlayRecorder recorder(audio);
   EXPECT_FALSE(audio.hasDevice());
-  EXPECT_TRUE(log.contains("recorded only"));
+  EXPECT_TRUE(log.contains("sounds are not heard"));
   engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
   ASSERT_NE(click, engine::kNoSound);
   EXPECT_TRUE(audio.play(click));
@@ -102,4 +104,72 @@ TEST_F(AudioTest, TwoAudioObjectsShareTheDevice) {
   EXPECT_TRUE(second.play(b));
   EXPECT_TRUE(recorder.plays.back().audible);
   (void)a;
+}
+
+namespace {
+
+SDL_AudioStatus mixerDeviceStatus() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
+  return SDL_AUDIO_STOPPED;
+}
+
+// SDL's audio thread runs on its own; the disk driver with no delay runs it
+// as fast as it can, so this waits on progress, not on the clock.
+bool becomes(SDL_AudioStatus want) {
+  for (int i = 0; i < 5000 && mixerDeviceStatus() != want; ++i) SDL_Delay(1);
+  return mixerDeviceStatus() == want;
+}
+
+}  // namespace
+
+TEST_F(AudioTest, TheDeviceIsPausedWhileNothingPlaysAndResumedByAPlay) {
+  useDriver("disk");
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ::setenv("SDL_DISKAUDIOFILE", (dir / "tmp/out.raw").c_str(), 1);
+  std::filesystem::create_directories(dir / "tmp");
+  engine::Audio audio(loop, storage);
+  testsupport::PlayRecorder recorder(audio);
+  ASSERT_TRUE(audio.hasDevice());
+  EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "open, with nothing to play";
+  engine::SoundHandle click = audio.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  ASSERT_TRUE(audio.play(click));
+  EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PLAYING);
+  EXPECT_TRUE(becomes(SDL_AUDIO_PAUSED)) << "once the sound is over";
+  // Two plays overlapping: paused only after the second is over.
+  ASSERT_TRUE(audio.play(click));
+  ASSERT_TRUE(audio.play(click));
+  EXPECT_TRUE(becomes(SDL_AUDIO_PAUSED));
+  EXPECT_EQ(recorder.plays.size(), 3u);
+  ::unsetenv("SDL_DISKAUDIODELAY");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST_F(AudioTest, AfterAQuietSpellTheDeviceIsClosedAndTheNextPlayOpensIt) {
+  useDriver("disk");
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ::setenv("SDL_DISKAUDIOFILE", (dir / "tmp/out.raw").c_str(), 1);
+  ::setenv("ENGINE_AUDIO_QUIET_CLOSE_MS", "20", 1);
+  std::filesystem::create_directories(dir / "tmp");
+  auto first = std::make_unique<engine::Audio>(loop, storage);
+  engine::Audio second(loop, storage);
+  testsupport::PlayRecorder recorder(second);
+  engine::SoundHandle click = second.loadSound(engine::BaseDir::Resource, "sounds/click.wav");
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED)) << "closed after the quiet spell";
+  // Both objects still have a device; a play opens it again and is heard.
+  EXPECT_TRUE(first->hasDevice());
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(recorder.plays.back().audible);
+  EXPECT_NE(mixerDeviceStatus(), SDL_AUDIO_STOPPED);
+  // A sound loaded while closed loads (the device opens for it).
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED));
+  EXPECT_NE(first->loadSound(engine::BaseDir::Resource, "sounds/click.wav"), engine::kNoSound);
+  first.reset();  // one object goes while the other's device is open or closed
+  EXPECT_TRUE(becomes(SDL_AUDIO_STOPPED));
+  ASSERT_TRUE(second.play(click));
+  EXPECT_TRUE(recorder.plays.back().audible);
+  ::unsetenv("SDL_DISKAUDIODELAY");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ::unsetenv("ENGINE_AUDIO_QUIET_CLOSE_MS");
 }

@@ -151,6 +151,53 @@ TEST(Loop, RealTimeTimerFires) {
   EXPECT_TRUE(fired);
 }
 
+namespace {
+// A source that counts how often the loop waited on it and dispatched it.
+struct CountingSource : engine::Source {
+  int polls = 0, dispatches = 0;
+  std::function<void()> onDispatch;
+  bool busy() const override { return false; }
+  void collectPollFds(std::vector<pollfd>&, int&) override { ++polls; }
+  void dispatch() override {
+    ++dispatches;
+    if (onDispatch) onDispatch();
+  }
+};
+}  // namespace
+
+TEST(Loop, QuitTakesEffectWhenTheHandlerThatAskedReturns) {
+  for (const char* from : {"task", "timer", "source"}) {
+    SCOPED_TRACE(from);
+    Loop loop;  // real time
+    CountingSource first, second;
+    loop.addSource(&first);
+    loop.addSource(&second);
+    std::vector<std::string> ran;
+    auto quitting = [&] {
+      ran.push_back("quitting");
+      loop.quit();
+    };
+    if (std::string(from) == "task") {
+      loop.post(quitting);
+      loop.post([&] { ran.push_back("later task"); });
+    } else if (std::string(from) == "timer") {
+      loop.after(0, quitting);
+      loop.after(0, [&] { ran.push_back("later timer"); });
+    } else {
+      first.onDispatch = quitting;
+    }
+    loop.after(60'000, [&] { ran.push_back("long timer"); });
+    loop.run();
+    EXPECT_EQ(ran, std::vector<std::string>{"quitting"});
+    // No wait on the sources after a quit from a task or timer; from a
+    // source, the sources after it are not dispatched.
+    EXPECT_EQ(first.polls, std::string(from) == "source" ? 1 : 0);
+    EXPECT_EQ(second.dispatches, 0);
+    loop.removeSource(&first);
+    loop.removeSource(&second);
+  }
+}
+
 TEST(Log, CaptureSeesLinesInOrder) {
   engine::LogCapture cap;
   engine::log("one");

@@ -119,3 +119,31 @@ TEST(XmlReader, LoadsAFileOfABaseFolderAndNothingWhenMissingOrBroken) {
   EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, "../docs/events.xml"));
   EXPECT_FALSE(engine::XmlDocument::load(storage, engine::BaseDir::Documents, ""));  // the folder itself
 }
+
+TEST(XmlReader, ADocumentTypeIsSkippedAndItsEntitiesAreNeverExpanded) {
+  testsupport::TempDir dir;
+  engine::Storage storage({dir / "res", dir / "docs", dir / "tmp"});
+  ASSERT_TRUE(storage.write(engine::BaseDir::Documents, "secret.txt", "SECRET"));
+  const std::string secret = (dir / "docs/secret.txt").string();
+  // An external entity naming a file, and a chain that would grow to about
+  // a gigabyte if it were expanded.
+  std::string text = "<!DOCTYPE root [\n<!ENTITY ext SYSTEM \"file://" + secret + "\">\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
+  for (int i = 1; i <= 8; ++i) {
+    text += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) text += "&a" + std::to_string(i - 1) + ";";
+    text += "\">\n";
+  }
+  text += "]>\n<root><Game StartTime=\"&a8;\" From=\"&ext;\">&ext;&amp;&#65;&lt;</Game></root>";
+  ASSERT_TRUE(storage.write(engine::BaseDir::Documents, "events.xml", text));
+
+  for (const auto& doc : {engine::XmlDocument::parse(text),
+                          engine::XmlDocument::load(storage, engine::BaseDir::Documents, "events.xml")}) {
+    ASSERT_TRUE(doc);
+    engine::XmlNode game = doc->child("root").child("Game");
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game.attribute("StartTime"), "&a8;");
+    EXPECT_EQ(game.attribute("From"), "&ext;");
+    EXPECT_EQ(game.text(), "&ext;&A<");  // only the predefined entities and character references
+    EXPECT_FALSE(doc->child("DOCTYPE"));
+  }
+}

@@ -199,6 +199,12 @@ TEST_F(SocialServer, DeclinedEmailAndAUserWithoutFriends) {
   EXPECT_FALSE(server.social().setUsers({{"clientId", "c"}, {"testUser", "x"}, {"users", {{{"id", "../x"}, {"name", "n"}}}}},
                                         &error));
   EXPECT_NE(error.find("digits"), std::string::npos);
+  EXPECT_FALSE(server.social().setUsers(
+      {{"clientId", "c"}, {"testUser", "1"}, {"users", {{{"id", "1"}, {"name", "a"}}, {{"id", "1"}, {"name", "b"}}}}},
+      &error));
+  EXPECT_NE(error.find("twice"), std::string::npos);
+  // A refused fixture leaves the users as they were.
+  EXPECT_EQ(graph("/graph/me", solo)->status, 200);
 }
 
 TEST_F(SocialServer, PicturesArePublicPngsInTheAskedSize) {

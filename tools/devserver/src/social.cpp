@@ -1,6 +1,7 @@
-// The identity provider and the graph of the local stack. All state (users,
-// codes, tokens) is in memory and guarded by one mutex; handlers run on the
-// server's threads.
+// The identity provider and the graph of the local stack. The test users and
+// their friends are a small SQLite table (in memory, seeded from the users
+// fixture); codes and tokens are in memory. Everything is guarded by one
+// mutex; handlers run on the server's threads.
 #include "devserver/social.hpp"
 
 #include <openssl/evp.h>
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include <httplib.h>
+
+#include "statement.hpp"
 
 namespace devserver {
 
@@ -216,11 +219,77 @@ void graphError(httplib::Response& res, int status, const std::string& message, 
 
 }  // namespace
 
+constexpr const char* kUsersSchema = R"(
+CREATE TABLE social_users (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL);
+CREATE TABLE social_friends (
+  user_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  friend_id TEXT NOT NULL,
+  PRIMARY KEY (user_id, position));
+)";
+
+// The users' table: one in-memory database for the provider's life.
+class UserTable {
+ public:
+  UserTable() {
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || sqlite3_exec(db_, kUsersSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw std::runtime_error("social users: " + why);
+    }
+  }
+  ~UserTable() { sqlite3_close(db_); }
+  UserTable(const UserTable&) = delete;
+  UserTable& operator=(const UserTable&) = delete;
+
+  // Replaces every user, all or nothing.
+  void replace(const std::vector<User>& users) {
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    try {
+      Statement(db_, "DELETE FROM social_friends").step();
+      Statement(db_, "DELETE FROM social_users").step();
+      Statement addUser(db_, "INSERT INTO social_users (id, name, email) VALUES (?1, ?2, ?3)");
+      Statement addFriend(db_, "INSERT INTO social_friends (user_id, position, friend_id) VALUES (?1, ?2, ?3)");
+      for (const auto& u : users) {
+        addUser.reset();
+        addUser.bind(1, u.id).bind(2, u.name).bind(3, u.email).step();
+        for (std::size_t i = 0; i < u.friends.size(); ++i) {
+          addFriend.reset();
+          addFriend.bind(1, u.id).bind(2, static_cast<std::int64_t>(i)).bind(3, u.friends[i]).step();
+        }
+      }
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  // A user with the ids of their friends, in the fixture's order.
+  std::optional<User> find(const std::string& id) const {
+    Statement user(db_, "SELECT id, name, email FROM social_users WHERE id = ?1");
+    user.bind(1, id);
+    if (!user.step()) return std::nullopt;
+    User u{user.text(0), user.text(1), user.text(2), {}};
+    Statement friends(db_, "SELECT friend_id FROM social_friends WHERE user_id = ?1 ORDER BY position");
+    friends.bind(1, id);
+    while (friends.step()) u.friends.push_back(friends.text(0));
+    return u;
+  }
+  bool has(const std::string& id) const { return find(id).has_value(); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 struct SocialProvider::Impl {
   mutable std::mutex mutex;  // guards everything below
   std::string clientId;
   std::string testUser;
-  std::map<std::string, User> users;
+  UserTable users;
   SocialSwitches switches;
   std::map<std::string, Grant> grants;  // by code
   std::map<std::string, Token> tokens;  // by access token
@@ -255,7 +324,7 @@ struct SocialProvider::Impl {
       return sendBack({{"error", "invalid_request"}, {"error_description", "PKCE with S256 is required"}});
     if (!switches.testMode) {
       auto user = users.find(testUser);
-      std::string name = user == users.end() ? "?" : user->second.name;
+      std::string name = user ? user->name : "?";
       std::string hidden;
       for (const char* k : {"client_id", "redirect_uri", "scope", "state", "code_challenge"})
         hidden += std::string("<input type=\"hidden\" name=\"") + k + "\" value=\"" +
@@ -275,7 +344,7 @@ struct SocialProvider::Impl {
   void decide(SocialSwitches::Outcome outcome, const std::string& scope, const std::string& challenge,
               const std::string& redirect, SendBack& sendBack) {
     if (outcome == SocialSwitches::Outcome::Cancel) return sendBack({{"error", "access_denied"}});
-    if (outcome == SocialSwitches::Outcome::Fail || !users.count(testUser))
+    if (outcome == SocialSwitches::Outcome::Fail || !users.has(testUser))
       return sendBack({{"error", "server_error"}});
     std::string code = randomValue();
     grants[code] = Grant{clientId, redirect, challenge, testUser, grantedScope(scope), false};
@@ -337,7 +406,7 @@ struct SocialProvider::Impl {
     if (auto slash = path.find('/'); slash != std::string::npos && path.substr(slash) == "/picture" &&
                                      req.method == "GET") {
       std::lock_guard lock(mutex);
-      if (!users.count(path.substr(0, slash))) return graphError(res, 404, "Unknown user", 803);
+      if (!users.has(path.substr(0, slash))) return graphError(res, 404, "Unknown user", 803);
       std::string type = req.get_param_value("type");
       int side = type == "large" ? 200 : type == "normal" ? 100 : 50;
       res.set_content(picture(path.substr(0, slash), side), "image/png");
@@ -349,7 +418,9 @@ struct SocialProvider::Impl {
     std::lock_guard lock(mutex);
     auto t = auth.rfind("Bearer ", 0) == 0 ? tokens.find(auth.substr(7)) : tokens.end();
     if (t == tokens.end()) return graphError(res, 401, "Invalid OAuth access token.", 190);
-    const User& me = users.at(t->second.userId);
+    auto found = users.find(t->second.userId);
+    if (!found) return graphError(res, 401, "Invalid OAuth access token.", 190);
+    const User& me = *found;
     const std::set<std::string> granted = [&] {
       auto w = words(t->second.scope, ' ');
       return std::set<std::string>(w.begin(), w.end());
@@ -369,7 +440,7 @@ struct SocialProvider::Impl {
       nlohmann::json data = nlohmann::json::array();
       if (granted.count("user_friends"))
         for (const auto& id : me.friends)
-          if (auto f = users.find(id); f != users.end()) data.push_back({{"id", f->second.id}, {"name", f->second.name}});
+          if (auto f = users.find(id)) data.push_back({{"id", f->id}, {"name", f->name}});
       return jsonReply(res, 200, {{"data", data}, {"summary", {{"total_count", data.size()}}}});
     }
     if (path == "me/permissions" && req.method == "DELETE") {
@@ -390,21 +461,25 @@ bool SocialProvider::setUsers(const nlohmann::json& fixture, std::string* error)
     return false;
   };
   try {
-    std::map<std::string, User> users;
+    std::vector<User> users;
+    std::set<std::string> ids;
     for (const auto& u : fixture.at("users")) {
       User user{u.at("id").get<std::string>(), u.at("name").get<std::string>(), u.value("email", ""),
                 u.value("friends", std::vector<std::string>{})};
       if (user.id.empty() || !std::all_of(user.id.begin(), user.id.end(), ::isdigit))
         return fail("user ids are digits: " + user.id);
-      users[user.id] = std::move(user);
+      if (!ids.insert(user.id).second) return fail("user listed twice: " + user.id);
+      users.push_back(std::move(user));
     }
     std::lock_guard lock(impl_->mutex);
     impl_->clientId = fixture.at("clientId").get<std::string>();
     impl_->testUser = fixture.at("testUser").get<std::string>();
-    impl_->users = std::move(users);
+    impl_->users.replace(users);
     return true;
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string("social users: ") + e.what());
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
   }
 }
 

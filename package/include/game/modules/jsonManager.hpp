@@ -4,7 +4,9 @@
 // dropped while its requests run and their callbacks still come, later, from
 // the event loop, exactly once per call. Nothing is thrown to a caller.
 //
-// The three read operations hand their callback a request result `res`.
+// The three read operations hand their callback a request result `res`. The
+// operations that carry the player's identity (registration, answers, friends'
+// high scores) take their own callbacks, described with each.
 #pragma once
 
 #include <charconv>
@@ -34,6 +36,10 @@ struct RequestResult {
 };
 
 using RequestCallback = std::function<void(const RequestResult& res)>;
+// A registration's outcome; a missing (empty) failure callback is allowed.
+using DoneCallback = std::function<void()>;
+// A high-score reply, handed over unread.
+using ReplyTextCallback = std::function<void(const std::string& replyText)>;
 
 // A value of a request's `header`: always sent as a JSON string. A text goes
 // unchanged; a number as its shortest decimal text, without exponent
@@ -72,6 +78,35 @@ class JsonManagerApi : public engine::Object {
   // "get_poll_results"; on success `votes`.
   virtual void getPollResults(const HeaderValue& gameID, const HeaderValue& pollId,
                               RequestCallback callback) = 0;
+
+  // "add_a_new_user_if_doesnt_exists_new_version": registers the user with
+  // this device (`attempt` 1) or moves the account here (`attempt` 2). The
+  // platform's device identifier is sent, never `device_id`. Missing values
+  // are sent as: email "Unknown", address "Unknown", phone "1",
+  // onesignal_id "NoPush". On "new device id" the device alert is shown
+  // (yes: the same registration with attempt 2; no: `failure`). Success on
+  // "OK" only; any other reply, and a transport error, end in `failure`.
+  // Each call ends in at most one callback.
+  virtual void addFacebookUser(const HeaderValue& facebook_id, const HeaderValue& attempt,
+                               const HeaderValue& device_id, const HeaderValue& full_name,
+                               const std::optional<HeaderValue>& email,
+                               const std::optional<HeaderValue>& address,
+                               const std::optional<HeaderValue>& phone,
+                               const std::optional<HeaderValue>& onesignal_id, DoneCallback success,
+                               DoneCallback failure = {}) = 0;
+  // "insert_user_answer": one answer of a registered player (user_type "1").
+  // A transport error shows the error screen; the device-mismatch refusal
+  // shows the device alert once per run (`isGuest_AlertShown`), and its yes
+  // re-binds the account and sends the answer once more.
+  virtual void updateUserScore(const HeaderValue& gameID, const HeaderValue& facebookID,
+                               const HeaderValue& deviceID, const HeaderValue& questionID,
+                               const HeaderValue& answer, std::int64_t score) = 0;
+  // "get_facebook_friends_highscores": `scoreType` 1 daily, 2 weekly,
+  // 3 monthly; the ids go as a JSON array of strings in the order given.
+  // A reply (any status) goes to `success` as text; a transport error to
+  // `failure` when given.
+  virtual void getFacebookScore(int scoreType, const std::vector<std::string>& facebookFriends,
+                                ReplyTextCallback success, DoneCallback failure = {}) = 0;
 };
 
 }  // namespace game

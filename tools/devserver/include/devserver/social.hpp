@@ -10,9 +10,11 @@
 //   GET  /graph/me[?fields=...], /graph/me/friends, DELETE /graph/me/permissions
 //                           with "Authorization: Bearer <token>"
 //   GET  /graph/<id>/picture?type=small|normal|large   public, a generated PNG
-// Users, their friends, the client id and the test user come from a small
-// JSON file. Switches make the approval cancel or fail, decline the e-mail
-// permission, or answer a graph request late.
+// Users and their friends are kept in a small SQLite table seeded from a
+// JSON fixture, which also names the client id and the test user. Switches
+// make the approval cancel or fail, decline the e-mail permission (the
+// e-mail request is answered with `id` alone), or answer a graph request
+// late (by path, so that replies can be made to arrive in any order).
 #pragma once
 
 #include <map>
