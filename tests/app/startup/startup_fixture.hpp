@@ -33,16 +33,9 @@ namespace startup_test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-inline void spit(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::readFile;
+inline void spit(const fs::path& p, const std::string& bytes) { testsupport::writeFile(p, bytes); }
+inline std::string slurp(const fs::path& p) { return readFile(p); }
 
 // The build's objects, published once for the whole run.
 struct Published {

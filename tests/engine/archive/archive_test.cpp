@@ -48,12 +48,7 @@ void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries, const 
   ASSERT_EQ(zip_close(z), 0);
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::readFile;
 
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> names;
@@ -83,8 +78,8 @@ TEST_F(ArchiveTest, APackageExtractsWholeIntoItsFoldersAndFiles) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(tree(docs()), (std::vector<std::string>{"modules", "modules/a.so", "scenes", "scenes/deep",
                                                     "scenes/deep/b.so", "textScreen.so"}));
-  EXPECT_EQ(slurp(docs() / "scenes/deep/b.so"), std::string(200'000, 'b'));
-  EXPECT_EQ(slurp(docs() / "textScreen.so"), "text screen");
+  EXPECT_EQ(readFile(docs() / "scenes/deep/b.so"), std::string(200'000, 'b'));
+  EXPECT_EQ(readFile(docs() / "textScreen.so"), "text screen");
 }
 
 TEST_F(ArchiveTest, RefusedArchivesLeaveNothingBehind) {
@@ -142,7 +137,7 @@ TEST_F(ArchiveTest, DamagedArchivesFailAndLeaveNothingBehind) {
     ASSERT_NE(z, nullptr);
     zip_set_file_compression(z, 1, ZIP_CM_STORE, 0);
     ASSERT_EQ(zip_close(z), 0);
-    std::string bytes = slurp(zip());
+    std::string bytes = readFile(zip());
     c.damage(bytes);
     std::ofstream(zip(), std::ios::binary | std::ios::trunc) << bytes;
     auto r = engine::extractPackage(zip(), docs(), kCode, {});

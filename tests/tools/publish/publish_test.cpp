@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::readFile;
 
 struct PublishTest : ::testing::Test {
   testsupport::TempDir dir;
@@ -64,7 +59,7 @@ TEST_F(PublishTest, TheBuildBecomesSixSignedObjectsThatCarryTheAppsFingerprint) 
     const auto& object = (*signedSet)[i];
     const auto& signature = (*signedSet)[i + 1];
     EXPECT_EQ(signature.key, object.key + ".sig");
-    auto check = engine::verifyFileSignature(slurp(signature.file), object.key, object.file, keysPair->publicKeyHex, 42);
+    auto check = engine::verifyFileSignature(readFile(signature.file), object.key, object.file, keysPair->publicKeyHex, 42);
     EXPECT_TRUE(check.ok()) << object.key << ": " << check.message;
   }
   // The code package holds its own folders and root screens, nothing else.
