@@ -1,8 +1,10 @@
 // The launcher. Reads the settings file and the display configuration, makes
-// the host (engine services, globals, script runner, stub scenes) and runs
-// the bootstrap, which starts the modules and shows the first scene. Until
-// the bootstrap's download is built, it runs in the debug mode: bootstrap,
-// modules and screens from "DebugDocs/" in the app's resources.
+// the host (engine services, globals, script runner, stub scenes), shows the
+// splash and fetches the bootstrap from the bucket ("storage.*" settings),
+// verified against the publisher's key ("publisher.publicKey"); the
+// bootstrap settles the region, installs the packages and shows the first
+// scene. With --debug (or the setting "app.debug") nothing is downloaded:
+// bootstrap, modules and screens run from "DebugDocs/" in the app's resources.
 //
 // The renderer: --renderer, else the setting "display.renderer", else a
 // window when a display is there and an offscreen surface otherwise. With
@@ -12,7 +14,7 @@
 // (demo.hpp).
 //
 //   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
-//            [--renderer window|offscreen|headless] [--screenshots DIR]
+//            [--renderer window|offscreen|headless] [--screenshots DIR] [--debug]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,7 @@ struct Args {
   long runForMs = -1;
   std::string renderer;
   fs::path screenshots;
+  bool debug = false;
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -72,6 +75,8 @@ bool parse(int argc, char** argv, Args& a) {
       const char* v = value(option->what);
       if (!v) return false;
       option->set(v);
+    } else if (k == "--debug") {
+      a.debug = true;
     } else if (k == "--run-for-ms") {
       const char* v = value("a number");
       if (!v) return false;
@@ -84,7 +89,7 @@ bool parse(int argc, char** argv, Args& a) {
     } else {
       std::cerr << "launcher: unknown option " << k << "\n"
                 << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n"
-                << "                [--renderer window|offscreen|headless] [--screenshots DIR]\n";
+                << "                [--renderer window|offscreen|headless] [--screenshots DIR] [--debug]\n";
       return false;
     }
   }
@@ -131,7 +136,7 @@ int main(int argc, char** argv) {
 
   try {
     app::Host host(std::move(options));
-    host.useDebugDocs();
+    if (args.debug || host.settings().getBool("app.debug", false)) host.useDebugDocs();
     auto& loop = host.loop();
     engine::log(std::string("launcher: renderer ") + engine::rendererKindName(host.renderer().kind()));
     // Whatever watches the screens coming in: the screenshots, the demo's answers.
@@ -176,8 +181,18 @@ int main(int argc, char** argv) {
       host.runBootstrap();
       app::playAsDemoPlayer(G, host.settings());
       // The demo plays the show without a touch: Play, once the menu is in.
-      if (host.settings().getBool("debug.autoPlay", false))
-        loop.after(1000, [&G] { G.gameManager->init(); });
+      if (host.settings().getBool("debug.autoPlay", false)) {
+        // The menu comes once the packages are in: looked for every 200 ms.
+        auto waitForMenu = std::make_shared<std::function<void()>>();
+        *waitForMenu = [&loop, &G, self = std::weak_ptr<std::function<void()>>(waitForMenu)] {
+          if (G.SceneRouter && G.SceneRouter->getSceneName("current") == "scenes/newMainMenu") {
+            loop.after(1000, [&G] { G.gameManager->init(); });
+            return;
+          }
+          if (auto again = self.lock()) loop.after(200, [again] { (*again)(); });
+        };
+        loop.after(200, [waitForMenu] { (*waitForMenu)(); });
+      }
     });
     loop.run();
   } catch (const std::exception& e) {
