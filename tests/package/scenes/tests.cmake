@@ -26,3 +26,21 @@ add_gtest(package_menu_screens_tests SOURCES
   LIBS app_host menu_screens)
 target_compile_definitions(package_menu_screens_tests PRIVATE RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}")
 add_dependencies(package_menu_screens_tests scripts)
+
+add_gtest(package_score_box_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/score_box_test.cpp
+  LIBS scene_common)
+add_gtest(package_result_screens_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/waitForResultsScreen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resultsScreen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pleaseWaitScreen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gameEndScreen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/errorScreen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/back_button_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshots_test.cpp
+  LIBS app_host)
+target_compile_definitions(package_result_screens_tests PRIVATE RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}")
+add_dependencies(package_result_screens_tests scripts)
+if(TARGET artwork)
+  add_dependencies(package_result_screens_tests artwork)
+endif()
