@@ -23,6 +23,7 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
   device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   social_ = engine::makeDesktopSocial(*loop_, *http_, *storage_, engine::SocialOptions::fromSettings(settings_));
+  analytics_ = std::make_unique<engine::Analytics>(engine::AnalyticsOptions::fromSettings(settings_));
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   display_ = std::make_unique<engine::Display>(*loop_, *storage_, config::kContentWidth, config::kContentHeight);
   engine::RendererOptions screen;
@@ -57,6 +58,7 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   G_.svc.audio = audio_.get();
   G_.svc.device = device_.get();
   G_.svc.social = social_.get();
+  G_.svc.analytics = analytics_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -82,6 +84,7 @@ Host::~Host() {
   // 4. The core services; the loop last, with whatever work is still queued.
   social_.reset();
   device_.reset();
+  analytics_.reset();
   audio_.reset();
   fakeHttp_ = nullptr;
   http_.reset();

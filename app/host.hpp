@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/analytics.hpp"
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
@@ -56,6 +57,7 @@ class Host {
   engine::Audio& audio() { return *audio_; }
   engine::Device& device() { return *device_; }
   engine::Social& social() { return *social_; }
+  engine::Analytics& analytics() { return *analytics_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -80,6 +82,7 @@ class Host {
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Social> social_;
+  std::unique_ptr<engine::Analytics> analytics_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;

@@ -7,7 +7,9 @@
 // The renderer: --renderer, else the setting "display.renderer", else a
 // window when a display is there and an offscreen surface otherwise. With
 // --screenshots DIR (offscreen: by default "screenshots" in the temporary
-// folder) every screen shown is written there as a PNG.
+// folder) every screen shown is written there as a PNG. Without a window, the
+// demo's settings may answer the questions and play as a registered player
+// (demo.hpp).
 //
 //   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
 //            [--renderer window|offscreen|headless] [--screenshots DIR]
@@ -17,12 +19,15 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/gameManager.hpp"
+#include "demo.hpp"
 #include "host.hpp"
 
 namespace fs = std::filesystem;
@@ -129,9 +134,11 @@ int main(int argc, char** argv) {
     host.useDebugDocs();
     auto& loop = host.loop();
     engine::log(std::string("launcher: renderer ") + engine::rendererKindName(host.renderer().kind()));
+    // Whatever watches the screens coming in: the screenshots, the demo's answers.
+    std::vector<std::function<void(const std::string&)>> onShown;
     if (!screenshots.empty()) {
       engine::log("launcher: screenshots in " + screenshots.string());
-      host.scenes().setShownListener([&host, screenshots, n = 0](const std::string& scene) mutable {
+      onShown.push_back([&host, screenshots, n = 0](const std::string& scene) mutable {
         // Named after the screen path where the router knows it.
         std::string name = scene;
         auto& G = host.globals();
@@ -145,10 +152,29 @@ int main(int argc, char** argv) {
         host.renderer().saveScreenshot(screenshots / (prefix + name + ".png"));
       });
     }
+    // Without a window nobody answers: the demo does, when its settings say how.
+    std::unique_ptr<app::AutoAnswerer> answerer;
+    if (host.settings().has("demo.autoAnswer") && host.renderer().kind() != engine::RendererKind::Window) {
+      std::string error;
+      if (auto rule = app::parseAutoAnswer(host.settings().getString("demo.autoAnswer"), &error)) {
+        answerer = std::make_unique<app::AutoAnswerer>(host, *rule);
+        onShown.push_back([&answerer](const std::string& scene) { answerer->onShown(scene); });
+        host.scenes().setWillShowObserver(
+            [&answerer](engine::Scene&, const engine::SceneEvent& e) { answerer->onWillShow(e); });
+        engine::log("launcher: the demo answers the questions itself");
+      } else {
+        engine::log("launcher: " + error);
+      }
+    }
+    if (!onShown.empty())
+      host.scenes().setShownListener([onShown](const std::string& scene) {
+        for (const auto& fn : onShown) fn(scene);
+      });
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
     loop.post([&host, &loop] {
       auto& G = host.globals();
       host.runBootstrap();
+      app::playAsDemoPlayer(G, host.settings());
       // The demo plays the show without a touch: Play, once the menu is in.
       if (host.settings().getBool("debug.autoPlay", false))
         loop.after(1000, [&G] { G.gameManager->init(); });

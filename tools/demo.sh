@@ -5,6 +5,9 @@
 # with the stand-in screens (their lines start with "SCREEN"). It ends a few
 # seconds after the game-end screen, or after DEMO_RUN_MS, and fails (exit
 # status 1) unless the game-end screen was shown.
+# Without a window the demo answers each question itself and plays as a
+# registered player (settings demo.autoAnswer and demo.player); at the end it
+# lists the answers that reached the local game server.
 #   tools/demo.sh <build dir> [--short] [launcher options...]
 #   --short            the quick show (shows/short.xml, under a minute) in place
 #                      of the sample show (shows/sample.xml, about 3.5 min)
@@ -121,4 +124,12 @@ if [ -n "$ended" ] && ! kill -0 "$launcher" 2>/dev/null; then
   launcher=""
   [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc) after the game-end screen"
 fi
+python3 - "$data/devserver.db" <<'PY' || echo "demo: the local game server's answers could not be read" >&2
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT question_id, facebook_id, answer, score FROM answers ORDER BY id").fetchall()
+print(f"demo: the local game server stored {len(rows)} answers")
+for question, player, answer, score in rows:
+    print(f"  question {question}: player {player}, answer {answer}, {score} points")
+PY
 echo "demo: the show is over ($(ls "$shots"/*.png 2>/dev/null | wc -l) screenshots in $shots)"

@@ -10,8 +10,8 @@
 // application-wide error handler) is not part of this script yet; it comes
 // in before START_APP, at CONTINUE_AFTER_REGION_IS_SET.
 //
-// Modules that do not exist yet (suspend handling, analytics, push) are
-// left out of the module start; the steps
+// Modules that do not exist yet (suspend handling, push) are left out of
+// the module start; the steps
 // keep their order so that each comes in at its place.
 #include <memory>
 #include <stdexcept>
@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/analytics.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/log.hpp"
@@ -115,6 +116,7 @@ class Bootstrap final : public engine::Object {
     if (G_.svc.device) G_.svc.device->setStatusBarVisible(false);
     setMetrics();
     G_.VISUAL_HELPER = run<game::VisualHelperApi>("modules/Visual_Helper");
+    startAnalytics();
     G_.isGuest = true;
     G_.USER_INFO = LegacyUserInfo{};
     G_.ONE_SIGNAL_LISTENER = [](const std::string& message, const nlohmann::json& additionalData, bool isActive) {
@@ -135,6 +137,15 @@ class Bootstrap final : public engine::Object {
     G_.eventsManager = run<game::EventsManagerApi>("modules/eventsManager");
     logLaunchParams();
     G_.USER->Init([this] { GO_TO_FIRST_SCENE(); });
+  }
+
+  // The analytics client, with the region's account. The host owns it; the
+  // global is a handle that does not keep it alive.
+  void startAnalytics() {
+    if (!G_.svc.analytics) return;
+    G_.svc.analytics->init(G_.svc.settings ? G_.svc.settings->secret("regions." + G_.REGION + ".analyticsKey")
+                                           : engine::Secret{});
+    G_.analytics = std::shared_ptr<engine::Object>(std::shared_ptr<engine::Object>(), G_.svc.analytics);
   }
 
   void setMetrics() {

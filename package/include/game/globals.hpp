@@ -31,6 +31,7 @@ class Audio;
 class Device;
 class DisplayObject;
 class Social;
+class Analytics;
 }  // namespace engine
 
 namespace game {
@@ -65,6 +66,7 @@ struct Services {
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
   engine::Social* social = nullptr;   // social sign-in and graph requests
+  engine::Analytics* analytics = nullptr;  // named events of the screens and modules
   bool isSimulator = false;
 };
 
