@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/analytics.hpp"
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -54,7 +55,9 @@ bool touchControl(engine::Display& display, engine::TouchEvent& e, const Control
   return true;
 }
 
-void logAnalyticsEvent(Globals&, const std::string& name) { engine::log("ANALYTICS " + name); }
+void logAnalyticsEvent(Globals& G, const std::string& name) {
+  if (G.svc.analytics) G.svc.analytics->logEvent(name);
+}
 
 void route(Globals& G, const std::string& path, const std::string& effect, std::int64_t ms) {
   engine::SceneOptions o;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 using menutest::MenuHost;
 
 constexpr const char* kPath = "scenes/InstructionsScreen";
-constexpr const char* kLastSlide = "ANALYTICS INSTRUCTIONS> Reached last Instrction Slide";
+constexpr const char* kLastSlide = "analytics: INSTRUCTIONS> Reached last Instrction Slide";
 
 struct Instructions {
   engine::LogCapture log;
@@ -26,7 +27,9 @@ struct Instructions {
 
   // pages: the numbered pictures the package holds; none given: the
   // package as built.
-  explicit Instructions(std::optional<std::vector<int>> pages = std::nullopt) {
+  explicit Instructions(std::optional<std::vector<int>> pages = std::nullopt,
+                        const std::function<void(Globals&)>& metrics = {}) {
+    if (metrics) metrics(fx.G());
     if (pages) {
       // A package of our own in the documents folder: the screen's script
       // and just those pictures.
@@ -113,6 +116,22 @@ TEST(InstructionsScreen, ASwipeMovesOnePageItsDotFollowsAndTheLastPageLogsOnArri
   s.swipe(W / 2);
   s.swipe(-W / 2);  // arriving again logs again
   EXPECT_EQ(s.lastSlideLines(), 2);
+}
+
+TEST(InstructionsScreen, OnAScreenWiderThanTheCanvasASwipeAcrossItsLeftEdgeCountsTheWholeDistance) {
+  Instructions s(std::vector<int>{1, 2}, [](Globals& G) {
+    G._Actual_Left = -120;
+    G._Actual_Right = 1200;
+    G._Actual_W = 1320;
+  });
+  // 350 units, of which 100 left of the canvas: more than a quarter of 1320.
+  s.fx.display().touch(engine::TouchPhase::Began, 250, 960);
+  s.fx.display().touch(engine::TouchPhase::Moved, 0, 960);
+  s.fx.display().touch(engine::TouchPhase::Ended, -100, 960);
+  s.fx.loop().advance(150);
+  EXPECT_EQ(s.position(), -1320);
+  EXPECT_EQ(s.dots(), "wb");
+  EXPECT_EQ(s.lastSlideLines(), 1);
 }
 
 TEST(InstructionsScreen, ASinglePageNeverMovesNorLogs) {
