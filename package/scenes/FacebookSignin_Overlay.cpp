@@ -27,6 +27,7 @@
 #include "game/menu.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/USER_Handler.hpp"
+#include "game/modules/fileHandler.hpp"
 #include "game/params.hpp"
 #include "game/script.hpp"
 #include "menus/MenuScreens.hpp"
@@ -144,7 +145,8 @@ class SettingsOverlay final : public engine::Scene {
   // The user's picture from the temporary folder, at the frame's size,
   // masked round; left out when there is none.
   void addProfilePicture(double w, double h, double y) {
-    if (!G_.USER || !G_.USER->USER_INFO.fbID) return;
+    // Only a plain id names a file, as the session stores the pictures.
+    if (!G_.USER || !G_.USER->USER_INFO.fbID || !game::isPlainId(*G_.USER->USER_INFO.fbID)) return;
     const std::string file = *G_.USER->USER_INFO.fbID + ".jpg";
     if (!G_.svc.display->loadPixmap(file, engine::BaseDir::Temporary)) return;
     auto pic = G_.svc.display->newImageRect(view.get(), file, engine::BaseDir::Temporary, w, h);

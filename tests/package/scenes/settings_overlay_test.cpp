@@ -4,6 +4,7 @@
 // whose string table has no title.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,31 @@ TEST_F(Overlay, OpensWithTheRecordsTextsAndThePlaceholders) {
   EXPECT_EQ(controls("logout").size(), 1u);
   EXPECT_EQ(MenuHost::textsOf(*fx.G().SceneRouter->getScene(kOverlay)->view),
             std::vector<std::string>{fx.S().text("FACEBOOK_OVERLAY", "Title")});
+}
+
+TEST_F(Overlay, TheProfilePictureIsTheUsersFileMaskedRoundOrNothing) {
+  auto masked = [&] {
+    int n = 0;
+    for (const auto& c : fx.G().SceneRouter->getScene(kOverlay)->view->children())
+      if (auto img = std::dynamic_pointer_cast<engine::Image>(c); img && img->mask) ++n;
+    return n;
+  };
+  open();
+  EXPECT_EQ(masked(), 0);  // no file: the frame stays empty
+  fx.G().SceneRouter->hideOverlay(true, "fade", 400);
+  fx.loop().advance(450);
+
+  const auto picture = std::filesystem::path(APP_RESOURCES_DIR) / "LOGO_Zelvo.png";
+  fx.install(picture, "../tmp/10000000000000001.jpg");
+  open();
+  EXPECT_EQ(masked(), 1);
+  fx.G().SceneRouter->hideOverlay(true, "fade", 400);
+  fx.loop().advance(450);
+
+  // An id that is not a plain token names no file.
+  fx.user->USER_INFO.fbID = "../tmp/10000000000000001";
+  open();
+  EXPECT_EQ(masked(), 0);
 }
 
 TEST_F(Overlay, UnchangedFieldsCloseAtOnceFromCancelTheIconAndDone) {
