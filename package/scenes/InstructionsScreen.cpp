@@ -15,7 +15,9 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "engine/widget.hpp"
+#include "common/BackButton.hpp"
 #include "game/globals.hpp"
+#include "game/modules/gameManager.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/script.hpp"
 #include "menus/MenuScreens.hpp"
@@ -32,7 +34,7 @@ class InstructionsScreen final : public engine::Scene {
     auto& group = *view;
     if (G_.VISUAL_HELPER) {
       G_.VISUAL_HELPER->Add_BG_Menu(group);
-      G_.VISUAL_HELPER->Add_BACK_BTN_Black(group, [this](engine::TouchEvent& e) { return onTouch(e); });
+      G_.VISUAL_HELPER->Add_BACK_BTN_Black(group, game::backButtonHandler(*G_.svc.display, [this] { Go_Back_to_MainMenu(); }));
       G_.VISUAL_HELPER->Add_Footer(group);
     }
     Create_INSTRUCTIONS_IMAGES_and_INDICATORS();
@@ -121,7 +123,11 @@ class InstructionsScreen final : public engine::Scene {
       Indicators[i]->fill = static_cast<int>(i) + 1 == CurrentScreen ? engine::Color{0, 0, 0, 1} : engine::Color{1, 1, 1, 1};
   }
 
-  bool onTouch(engine::TouchEvent& e) { return menus::backToMainMenuTouch(G_, e, "slideDown"); }
+  void Go_Back_to_MainMenu() {
+    G_.appState = game::APP_STATE_MENU;
+    if (G_.gameManager) G_.gameManager->quit();
+    menus::route(G_, "scenes/newMainMenu", "slideDown");
+  }
 
   Globals& G_;
   int Number_Of_Instructions_Screens = 0;

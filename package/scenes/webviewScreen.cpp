@@ -14,7 +14,9 @@
 #include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
+#include "common/BackButton.hpp"
 #include "game/globals.hpp"
+#include "game/modules/gameManager.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/params.hpp"
 #include "game/script.hpp"
@@ -33,7 +35,7 @@ class WebviewScreen final : public engine::Scene {
     if (G_.VISUAL_HELPER) {
       G_.VISUAL_HELPER->Add_BG_Menu(group);
       F = G_.VISUAL_HELPER->Add_Footer(group);
-      T = G_.VISUAL_HELPER->Add_Top_Bar_with_LOGO(group, [this](engine::TouchEvent& e) { return onTouch(e); });
+      T = G_.VISUAL_HELPER->Add_Top_Bar_with_LOGO(group, game::backButtonHandler(*G_.svc.display, [this] { Go_Back_to_MainMenu(); }));
     }
     if (auto logo = G_.svc.display->newImage(&group, G_.ROOT_PATH + "pics/newMainMenu/LOGO Zelvo.png", G_.ROOT_DIR)) {
       if (logo->height > 0) logo->xScale = logo->yScale = 0.7 * T / logo->height;
@@ -131,7 +133,11 @@ class WebviewScreen final : public engine::Scene {
     }
   }
 
-  bool onTouch(engine::TouchEvent& e) { return menus::backToMainMenuTouch(G_, e, "slideUp"); }
+  void Go_Back_to_MainMenu() {
+    G_.appState = game::APP_STATE_MENU;
+    if (G_.gameManager) G_.gameManager->quit();
+    menus::route(G_, "scenes/newMainMenu", "slideUp");
+  }
 
   Globals& G_;
   std::optional<std::string> url_;

@@ -120,19 +120,3 @@ std::shared_ptr<game::JsonManagerApi> loadJsonManager(Globals& G) {
 }
 
 }  // namespace menus
-
-namespace menus {
-
-bool backToMainMenuTouch(Globals& G, engine::TouchEvent& e, const std::string& effect) {
-  return touchControl(*G.svc.display, e, backButtonLooks(), [&G, effect](engine::DisplayObject& control) {
-    if (control.tag != engine::Tag("back")) {
-      engine::log("Unknown TAG");
-      return;
-    }
-    G.appState = game::APP_STATE_MENU;
-    if (G.gameManager) G.gameManager->quit();
-    route(G, "scenes/newMainMenu", effect);
-  });
-}
-
-}  // namespace menus

@@ -69,13 +69,3 @@ class ScoreClientHook {
 };
 
 }  // namespace menus
-
-namespace menus {
-
-// The back button of a screen that leaves for the main menu: the pressed
-// look while the finger is down; a release on the button tagged "back" sets
-// the menu state, quits the game and routes to the menu with the effect; a
-// release on any other tag only logs "Unknown TAG".
-bool backToMainMenuTouch(Globals& G, engine::TouchEvent& e, const std::string& effect);
-
-}  // namespace menus
