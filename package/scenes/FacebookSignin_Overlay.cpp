@@ -23,6 +23,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "game/StringTable.hpp"
+#include "common/Analytics.hpp"
 #include "game/globals.hpp"
 #include "game/menu.hpp"
 #include "game/modules/SceneRouter.hpp"
@@ -221,7 +222,7 @@ class SettingsOverlay final : public engine::Scene {
     auto& rec = G_.USER->USER_INFO;
     rec.phone = phoneText();
     rec.email = emailText();
-    menus::logAnalyticsEvent(G_, "USER SETTINGS> User chose to ADD or UPDATE phone & email");
+    game::logAnalyticsEvent(G_, "USER SETTINGS> User chose to ADD or UPDATE phone & email");
     auto life = life_.token();
     G_.USER->UPDATE_USER_INFO(
         rec, [this, life] { if (life) EXIT(); }, [this, life] { if (life) Show_UPDATE_ERROR_Alert(); });

@@ -16,6 +16,7 @@
 #include "engine/ui.hpp"
 #include "engine/widget.hpp"
 #include "common/BackButton.hpp"
+#include "common/Analytics.hpp"
 #include "game/globals.hpp"
 #include "game/modules/gameManager.hpp"
 #include "game/modules/Visual_Helper.hpp"
@@ -107,7 +108,7 @@ class InstructionsScreen final : public engine::Scene {
     if (std::abs(dx) > G_._Actual_W / 4) {
       if (dx < 0) {
         ++CurrentScreen;
-        if (CurrentScreen == N) menus::logAnalyticsEvent(G_, "INSTRUCTIONS> Reached last Instrction Slide");
+        if (CurrentScreen == N) game::logAnalyticsEvent(G_, "INSTRUCTIONS> Reached last Instrction Slide");
         if (CurrentScreen > N) CurrentScreen = N;
       } else {
         --CurrentScreen;

@@ -128,6 +128,6 @@ TEST(GameShowEnd, TheNextGameStartsTenSecondsAfterTheGameEndAndLandsOnClosedDoor
   for (const auto& line : log.lines()) timesUp += line == "RESULT = TIMESUP";
   EXPECT_EQ(timesUp, 3);
   EXPECT_TRUE(log.contains("SCREEN scenes/gameEndScreen shown")) << "the line the demo waits for";
-  EXPECT_TRUE(log.contains(R"(ANALYTICS VORELLO GAME> Finished Game {"Correct Precent %":0.0,"Score":0.0})"));
+  EXPECT_TRUE(log.contains(R"(analytics: VORELLO GAME> Finished Game {"Correct Precent %":0.0,"Score":0.0})"));
   EXPECT_EQ(run.G().appState, game::APP_STATE_GAME);
 }

@@ -1,13 +1,15 @@
 // Stand-ins for the modules a game screen calls, for the screens' tests and
 // benchmarks: the game's operations recorded in the order called, and the
-// programme module's answer log with a fixed game id.
+// programme module's answer log with a fixed game id; a question record.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/EventRecord.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
 
@@ -68,5 +70,19 @@ class AnswerLog final : public game::EventsManagerApi {
 
   std::vector<std::pair<std::optional<double>, int>> log;
 };
+
+// A question worth `points` with four answers whose server ids are "a1" to
+// "a4", right answer `right`, no images.
+inline game::EventPtr fourAnswerQuestion(double id = 101, std::optional<double> right = 2, double points = 100) {
+  auto e = std::make_shared<game::EventRecord>();
+  e->id = id;
+  e->eventType = 1;
+  e->answers = game::TextList{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}};
+  e->answersId = game::TextList{{1, "a1"}, {2, "a2"}, {3, "a3"}, {4, "a4"}};
+  e->loadedImgsNames = game::TextList{};
+  e->rightAnswer = right;
+  e->score = points;
+  return e;
+}
 
 }  // namespace testsupport

@@ -1,13 +1,13 @@
-// Analytics events. Until the app carries an analytics client the event is
-// one log line: "ANALYTICS " + the name + its parameters as JSON.
+// Analytics events go to the app's analytics client; without one (a test
+// host that made none) they are dropped.
 #include "common/Analytics.hpp"
 
-#include "engine/log.hpp"
+#include "engine/analytics.hpp"
 
 namespace game {
 
-void logAnalyticsEvent(Globals&, const std::string& name, const nlohmann::json& params) {
-  engine::log("ANALYTICS " + name + " " + params.dump());
+void logAnalyticsEvent(Globals& G, const std::string& name, const nlohmann::json& params) {
+  if (G.svc.analytics) G.svc.analytics->logEvent(name, params);
 }
 
 }  // namespace game

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "engine/analytics.hpp"
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -53,10 +52,6 @@ bool touchControl(engine::Display& display, engine::TouchEvent& e, const Control
       break;
   }
   return true;
-}
-
-void logAnalyticsEvent(Globals& G, const std::string& name) {
-  if (G.svc.analytics) G.svc.analytics->logEvent(name);
 }
 
 void route(Globals& G, const std::string& path, const std::string& effect, std::int64_t ms) {

@@ -41,7 +41,7 @@ struct GameEnd : GameScreens {
   std::vector<std::string> analytics() {
     std::vector<std::string> out;
     for (const auto& l : log.lines())
-      if (l.starts_with("ANALYTICS ")) out.push_back(l);
+      if (l.starts_with("analytics: ")) out.push_back(l);
     return out;
   }
   double gameId = 1;
@@ -82,7 +82,7 @@ TEST_F(GameEnd, TheEventCarriesTheFinalScoreAndTheShareAndTheRunningScoreIsThenZ
   auto events = analytics();
   ASSERT_EQ(events.size(), 1u);
   auto json = nlohmann::json::parse(events[0].substr(events[0].find('{')));
-  EXPECT_EQ(events[0].substr(0, events[0].find('{')), "ANALYTICS VORELLO GAME> Finished Game ");
+  EXPECT_EQ(events[0].substr(0, events[0].find('{')), "analytics: VORELLO GAME> Finished Game ");
   EXPECT_EQ(json["Score"], 1480);
   EXPECT_DOUBLE_EQ(json["Correct Precent %"].get<double>(), 17 * 100.0 / 19);
   EXPECT_EQ(sounds.plays.size(), 1u);

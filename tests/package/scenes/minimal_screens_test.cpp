@@ -25,7 +25,7 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
-       {"scenes/questionScreen", "textScreen", "pictureScreen", "videoScreen",
+       {"textScreen", "pictureScreen", "videoScreen",
         "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();
     record->index = 4;
@@ -55,16 +55,16 @@ TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
 }
 
 TEST_F(Screens, UpdateCounterIsRecordedAndLogged) {
-  G().SceneRouter->gotoScene("scenes/questionScreen");
-  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("scenes/questionScreen"));
+  G().SceneRouter->gotoScene("textScreen");
+  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("textScreen"));
   ASSERT_TRUE(counter);
   loop().advance(700);
   counter->UpdateCounter(12);
-  auto counters = screens.countersOf("scenes/questionScreen");
+  auto counters = screens.countersOf("textScreen");
   ASSERT_EQ(counters.size(), 1u);
   EXPECT_EQ(counters[0].secondsLeft, 12);
   EXPECT_EQ(counters[0].timeMs, 700);
-  EXPECT_TRUE(log.contains("SCREEN scenes/questionScreen seconds left 12"));
+  EXPECT_TRUE(log.contains("SCREEN textScreen seconds left 12"));
 }
 
 TEST_F(Screens, DownloadedImagesAreToldByTheirContentNotTheirName) {

@@ -8,15 +8,18 @@ add_gtest(package_waiting_screen_tests SOURCES
   LIBS app_host minimal_screen)
 add_dependencies(package_waiting_screen_tests scripts)
 
-add_gtest(package_waiting_screen_picture_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/waiting_screen_pictures_test.cpp
-  LIBS app_host)
-target_compile_definitions(package_waiting_screen_picture_tests PRIVATE
-  RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}" SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
-add_dependencies(package_waiting_screen_picture_tests scripts)
-if(TARGET artwork)
-  add_dependencies(package_waiting_screen_picture_tests artwork)
-endif()
+# A screen drawn offscreen with each region's resources package; the
+# pictures go to the build's screenshots folder.
+function(add_screen_picture_test name source)
+  add_gtest(${name} SOURCES ${source} LIBS app_host)
+  target_compile_definitions(${name} PRIVATE
+    RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}" SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  add_dependencies(${name} scripts)
+  if(TARGET artwork)
+    add_dependencies(${name} artwork)
+  endif()
+endfunction()
+add_screen_picture_test(package_waiting_screen_picture_tests ${CMAKE_CURRENT_LIST_DIR}/waiting_screen_pictures_test.cpp)
 
 add_gtest(package_menu_screens_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/closed_doors_test.cpp
@@ -44,6 +47,11 @@ add_dependencies(package_result_screens_tests scripts)
 if(TARGET artwork)
   add_dependencies(package_result_screens_tests artwork)
 endif()
+add_gtest(package_question_screen_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/question_screen_test.cpp
+  LIBS app_host gameManager_impl minimal_screen)
+add_dependencies(package_question_screen_tests scripts fixtures)
+add_screen_picture_test(package_question_screen_picture_tests ${CMAKE_CURRENT_LIST_DIR}/question_screen_pictures_test.cpp)
 
 add_gtest(package_extra_screens_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/settings_overlay_test.cpp
