@@ -18,10 +18,8 @@
 #include "common/Analytics.hpp"
 #include "common/BackButton.hpp"
 #include "game/globals.hpp"
-#include "game/modules/gameManager.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/script.hpp"
-#include "menus/MenuScreens.hpp"
 
 namespace {
 
@@ -124,11 +122,7 @@ class InstructionsScreen final : public engine::Scene {
       Indicators[i]->fill = static_cast<int>(i) + 1 == CurrentScreen ? engine::Color{0, 0, 0, 1} : engine::Color{1, 1, 1, 1};
   }
 
-  void Go_Back_to_MainMenu() {
-    G_.appState = game::APP_STATE_MENU;
-    if (G_.gameManager) G_.gameManager->quit();
-    menus::route(G_, "scenes/newMainMenu", "slideDown");
-  }
+  void Go_Back_to_MainMenu() { game::Go_Back_to_MainMenu(G_, "slideDown"); }
 
   Globals& G_;
   int Number_Of_Instructions_Screens = 0;

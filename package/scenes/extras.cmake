@@ -1,5 +1,6 @@
-# The settings overlay, the instruction pages and the web page screen use
-# the menu screens' shared parts (menus.cmake, which brings common/ along).
-foreach(name FacebookSignin_Overlay InstructionsScreen webviewScreen)
-  target_link_libraries(screen_${name} PRIVATE menu_screens)
+# The settings overlay uses the menu screens' shared parts (menus.cmake);
+# the instruction pages and the web page screen the screens' common parts.
+target_link_libraries(screen_FacebookSignin_Overlay PRIVATE menu_screens)
+foreach(name InstructionsScreen webviewScreen)
+  target_link_libraries(screen_${name} PRIVATE scene_common)
 endforeach()

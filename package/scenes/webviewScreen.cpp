@@ -16,11 +16,9 @@
 #include "engine/ui.hpp"
 #include "common/BackButton.hpp"
 #include "game/globals.hpp"
-#include "game/modules/gameManager.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/params.hpp"
 #include "game/script.hpp"
-#include "menus/MenuScreens.hpp"
 
 namespace {
 
@@ -133,11 +131,7 @@ class WebviewScreen final : public engine::Scene {
     }
   }
 
-  void Go_Back_to_MainMenu() {
-    G_.appState = game::APP_STATE_MENU;
-    if (G_.gameManager) G_.gameManager->quit();
-    menus::route(G_, "scenes/newMainMenu", "slideUp");
-  }
+  void Go_Back_to_MainMenu() { game::Go_Back_to_MainMenu(G_, "slideUp"); }
 
   Globals& G_;
   std::optional<std::string> url_;
