@@ -21,11 +21,11 @@ void showNormalLook(engine::DisplayObject& control) {
   control.alpha = 1;
 }
 
-void Go_Back_to_MainMenu(Globals& G) {
+void Go_Back_to_MainMenu(Globals& G, const std::string& effect) {
   G.appState = APP_STATE_MENU;
   if (G.gameManager) G.gameManager->quit();
   engine::SceneOptions o;
-  o.effect = "slideRight";
+  o.effect = effect;
   o.time = 400;
   G.SceneRouter->gotoScene("scenes/newMainMenu", o);
 }

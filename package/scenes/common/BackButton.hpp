@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/display.hpp"
 #include "game/globals.hpp"
@@ -17,9 +18,9 @@ void showPressedLook(engine::DisplayObject& control);
 void showNormalLook(engine::DisplayObject& control);
 
 // Go_Back_to_MainMenu: appState becomes APP_STATE_MENU, the game's tick is
-// stopped (quit of gameManager) and the main menu slides in to the right in
-// 400 ms.
-void Go_Back_to_MainMenu(Globals& G);
+// stopped (quit of gameManager) and the main menu comes in with the effect
+// (sliding in to the right unless said otherwise) in 400 ms.
+void Go_Back_to_MainMenu(Globals& G, const std::string& effect = "slideRight");
 
 // A screen's touch handler for the back button (the group tagged "back"):
 // the press takes the touch focus and shows the pressed look; the release

@@ -52,3 +52,15 @@ add_gtest(package_question_screen_tests SOURCES
   LIBS app_host gameManager_impl minimal_screen)
 add_dependencies(package_question_screen_tests scripts fixtures)
 add_screen_picture_test(package_question_screen_picture_tests ${CMAKE_CURRENT_LIST_DIR}/question_screen_pictures_test.cpp)
+
+add_gtest(package_extra_screens_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/settings_overlay_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/instructions_screen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webview_screen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra_screenshots_test.cpp
+  LIBS app_host devserver_lib)
+target_compile_definitions(package_extra_screens_tests PRIVATE RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}")
+add_dependencies(package_extra_screens_tests scripts)
+if(TARGET artwork)
+  add_dependencies(package_extra_screens_tests artwork)
+endif()

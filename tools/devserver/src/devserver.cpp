@@ -26,6 +26,7 @@
 #include "engine/httpdate.hpp"
 #include "bucket.hpp"
 #include "game_api.hpp"
+#include "pages.hpp"
 #include "store.hpp"
 #include "transport.hpp"
 
@@ -240,6 +241,7 @@ bool DevServer::start(std::string* error) {
     impl_->bucket->install(http);
   }
   impl_->geo.install(http);
+  installPages(http);
   http.set_post_routing_handler([impl](const httplib::Request&, httplib::Response& res) {
     res.set_header("Date", engine::formatHttpDate(impl->now()));
   });
