@@ -6,6 +6,8 @@
 #include "config.hpp"
 #include "engine/log.hpp"
 #include "game/deploy.hpp"
+#include "launcher.hpp"
+#include "splash.hpp"
 #include "scenes/stubs.hpp"
 
 namespace app {
@@ -20,9 +22,14 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   } else {
     http_ = engine::makeCurlHttp(*loop_, *storage_, engine::HttpOptions::fromSettings(settings_));
   }
+  objectStore_ = std::make_unique<engine::ObjectStore>(*loop_, *http_, *storage_,
+                                                       engine::ObjectStoreSettings::fromSettings(settings_));
+  fetch_ = std::make_unique<engine::VerifiedFetch>(*objectStore_, *storage_,
+                                                   engine::VerifiedFetchSettings::fromSettings(settings_));
   audio_ = std::make_unique<engine::Audio>(*loop_, *storage_);
   device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   social_ = engine::makeDesktopSocial(*loop_, *http_, *storage_, engine::SocialOptions::fromSettings(settings_));
+  analytics_ = std::make_unique<engine::Analytics>(engine::AnalyticsOptions::fromSettings(settings_));
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   display_ = std::make_unique<engine::Display>(*loop_, *storage_, config::kContentWidth, config::kContentHeight);
   engine::RendererOptions screen;
@@ -56,7 +63,9 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   G_.svc.ui = ui_.get();
   G_.svc.audio = audio_.get();
   G_.svc.device = device_.get();
+  G_.svc.objectStore = objectStore_.get();
   G_.svc.social = social_.get();
+  G_.svc.analytics = analytics_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -71,6 +80,8 @@ Host::~Host() {
   // 1. No system event reaches the app's code any more.
   device_->clearListeners();
   // 2. The app's objects: modules, router, runner, then the screens.
+  launcher_.reset();
+  bootstrap_.reset();
   G_ = Globals{};
   deploy_.reset();
   scenes_.reset();
@@ -82,7 +93,10 @@ Host::~Host() {
   // 4. The core services; the loop last, with whatever work is still queued.
   social_.reset();
   device_.reset();
+  analytics_.reset();
   audio_.reset();
+  fetch_.reset();
+  objectStore_.reset();
   fakeHttp_ = nullptr;
   http_.reset();
   storage_.reset();
@@ -113,9 +127,17 @@ void Host::useDebugDocs() {
 }
 
 void Host::runBootstrap() {
-  const std::string name = "Globals_" + G_.APP_VERSION + SCRIPT_EXT;
-  if (!G_.IS_DEBUG) throw std::runtime_error("host: the download of " + name + " is not built; run in debug mode");
-  deploy_->runScript(game::DEBUG_DOCS_PATH + name, engine::BaseDir::Resource);
+  engine::log("===================================");
+  G_.SPLASH_GROUP_and_TRANS = std::make_shared<Splash>(*display_, *transitions_);
+  launcher_ = std::make_unique<Launcher>(G_, *fetch_, *ui_, *device_, [this](const std::string& name) {
+    bootstrap_ = deploy_->runScript(name, engine::BaseDir::Documents);
+  });
+  if (G_.IS_DEBUG) {
+    engine::log("FIRST_FILE_URL = " + launcher_->bootstrapName());
+    bootstrap_ = deploy_->runScript(game::DEBUG_DOCS_PATH + launcher_->bootstrapName(), engine::BaseDir::Resource);
+    return;
+  }
+  launcher_->start();
 }
 
 }  // namespace app

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "engine/analytics.hpp"
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/fake_http.hpp"
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
+#include "engine/objectstore.hpp"
 #include "engine/render.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -20,8 +22,13 @@
 #include "engine/storage.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
+#include "engine/verified_fetch.hpp"
 #include "game/globals.hpp"
 #include "plugin/deploy.hpp"
+
+namespace app {
+class Launcher;
+}
 
 namespace app {
 
@@ -56,17 +63,25 @@ class Host {
   engine::Audio& audio() { return *audio_; }
   engine::Device& device() { return *device_; }
   engine::Social& social() { return *social_; }
+  engine::Analytics& analytics() { return *analytics_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
   engine::Group& stage() { return *display_->stage(); }
+  // The bucket ("storage.*" settings) and the fetch of signed objects.
+  engine::ObjectStore& objectStore() { return *objectStore_; }
+  engine::VerifiedFetch& verifiedFetch() { return *fetch_; }
+  // The launcher's download chain, once runBootstrap has started it.
+  Launcher* launcher() { return launcher_.get(); }
 
   // Debug mode (IS_DEBUG): scripts run from "DebugDocs/" of the app's
   // resources, as the bootstrap sets it up when it is loaded in this mode.
   void useDebugDocs();
-  // Runs the bootstrap "Globals_" + APP_VERSION, which loads the modules
-  // and routes the first scene. In debug mode it runs from DebugDocs/ of
-  // the app's resources; the download of the release start-up is not built.
+  // Shows the splash and runs the bootstrap "Globals_" + APP_VERSION, which
+  // settles the region, brings the packages up to date, loads the modules
+  // and routes the first scene. In a release it is first fetched from the
+  // bucket and verified (launcher.hpp); in debug mode it runs from
+  // DebugDocs/ of the app's resources.
   void runBootstrap();
 
  private:
@@ -77,9 +92,12 @@ class Host {
   std::unique_ptr<engine::Storage> storage_;
   std::unique_ptr<engine::Http> http_;
   engine::FakeHttp* fakeHttp_ = nullptr;  // http_, when it is the fake
+  std::unique_ptr<engine::ObjectStore> objectStore_;
+  std::unique_ptr<engine::VerifiedFetch> fetch_;
   std::unique_ptr<engine::Audio> audio_;
   std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Social> social_;
+  std::unique_ptr<engine::Analytics> analytics_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;
@@ -87,6 +105,8 @@ class Host {
   std::unique_ptr<engine::SceneManager> scenes_;
   Globals G_;
   std::shared_ptr<game::Deploy> deploy_;
+  std::unique_ptr<Launcher> launcher_;
+  std::shared_ptr<engine::Object> bootstrap_;  // what the bootstrap handed back
 };
 
 }  // namespace app

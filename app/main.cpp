@@ -1,28 +1,35 @@
 // The launcher. Reads the settings file and the display configuration, makes
-// the host (engine services, globals, script runner, stub scenes) and runs
-// the bootstrap, which starts the modules and shows the first scene. Until
-// the bootstrap's download is built, it runs in the debug mode: bootstrap,
-// modules and screens from "DebugDocs/" in the app's resources.
+// the host (engine services, globals, script runner, stub scenes), shows the
+// splash and fetches the bootstrap from the bucket ("storage.*" settings),
+// verified against the publisher's key ("publisher.publicKey"); the
+// bootstrap settles the region, installs the packages and shows the first
+// scene. With --debug (or the setting "app.debug") nothing is downloaded:
+// bootstrap, modules and screens run from "DebugDocs/" in the app's resources.
 //
 // The renderer: --renderer, else the setting "display.renderer", else a
 // window when a display is there and an offscreen surface otherwise. With
 // --screenshots DIR (offscreen: by default "screenshots" in the temporary
-// folder) every screen shown is written there as a PNG.
+// folder) every screen shown is written there as a PNG. Without a window, the
+// demo's settings may answer the questions and play as a registered player
+// (demo.hpp).
 //
 //   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
-//            [--renderer window|offscreen|headless] [--screenshots DIR]
+//            [--renderer window|offscreen|headless] [--screenshots DIR] [--debug]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/gameManager.hpp"
+#include "demo.hpp"
 #include "host.hpp"
 
 namespace fs = std::filesystem;
@@ -36,6 +43,7 @@ struct Args {
   long runForMs = -1;
   std::string renderer;
   fs::path screenshots;
+  bool debug = false;
 };
 
 bool parse(int argc, char** argv, Args& a) {
@@ -67,6 +75,8 @@ bool parse(int argc, char** argv, Args& a) {
       const char* v = value(option->what);
       if (!v) return false;
       option->set(v);
+    } else if (k == "--debug") {
+      a.debug = true;
     } else if (k == "--run-for-ms") {
       const char* v = value("a number");
       if (!v) return false;
@@ -79,7 +89,7 @@ bool parse(int argc, char** argv, Args& a) {
     } else {
       std::cerr << "launcher: unknown option " << k << "\n"
                 << "usage: launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]\n"
-                << "                [--renderer window|offscreen|headless] [--screenshots DIR]\n";
+                << "                [--renderer window|offscreen|headless] [--screenshots DIR] [--debug]\n";
       return false;
     }
   }
@@ -126,12 +136,14 @@ int main(int argc, char** argv) {
 
   try {
     app::Host host(std::move(options));
-    host.useDebugDocs();
+    if (args.debug || host.settings().getBool("app.debug", false)) host.useDebugDocs();
     auto& loop = host.loop();
     engine::log(std::string("launcher: renderer ") + engine::rendererKindName(host.renderer().kind()));
+    // Whatever watches the screens coming in: the screenshots, the demo's answers.
+    std::vector<std::function<void(const std::string&)>> onShown;
     if (!screenshots.empty()) {
       engine::log("launcher: screenshots in " + screenshots.string());
-      host.scenes().setShownListener([&host, screenshots, n = 0](const std::string& scene) mutable {
+      onShown.push_back([&host, screenshots, n = 0](const std::string& scene) mutable {
         // Named after the screen path where the router knows it.
         std::string name = scene;
         auto& G = host.globals();
@@ -145,13 +157,42 @@ int main(int argc, char** argv) {
         host.renderer().saveScreenshot(screenshots / (prefix + name + ".png"));
       });
     }
+    // Without a window nobody answers: the demo does, when its settings say how.
+    std::unique_ptr<app::AutoAnswerer> answerer;
+    if (host.settings().has("demo.autoAnswer") && host.renderer().kind() != engine::RendererKind::Window) {
+      std::string error;
+      if (auto rule = app::parseAutoAnswer(host.settings().getString("demo.autoAnswer"), &error)) {
+        answerer = std::make_unique<app::AutoAnswerer>(host, *rule);
+        onShown.push_back([&answerer](const std::string& scene) { answerer->onShown(scene); });
+        host.scenes().setWillShowObserver(
+            [&answerer](engine::Scene&, const engine::SceneEvent& e) { answerer->onWillShow(e); });
+        engine::log("launcher: the demo answers the questions itself");
+      } else {
+        engine::log("launcher: " + error);
+      }
+    }
+    if (!onShown.empty())
+      host.scenes().setShownListener([onShown](const std::string& scene) {
+        for (const auto& fn : onShown) fn(scene);
+      });
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
     loop.post([&host, &loop] {
       auto& G = host.globals();
       host.runBootstrap();
+      app::playAsDemoPlayer(G, host.settings());
       // The demo plays the show without a touch: Play, once the menu is in.
-      if (host.settings().getBool("debug.autoPlay", false))
-        loop.after(1000, [&G] { G.gameManager->init(); });
+      if (host.settings().getBool("debug.autoPlay", false)) {
+        // The menu comes once the packages are in: looked for every 200 ms.
+        auto waitForMenu = std::make_shared<std::function<void()>>();
+        *waitForMenu = [&loop, &G, self = std::weak_ptr<std::function<void()>>(waitForMenu)] {
+          if (G.SceneRouter && G.SceneRouter->getSceneName("current") == "scenes/newMainMenu") {
+            loop.after(1000, [&G] { G.gameManager->init(); });
+            return;
+          }
+          if (auto again = self.lock()) loop.after(200, [again] { (*again)(); });
+        };
+        loop.after(200, [waitForMenu] { (*waitForMenu)(); });
+      }
     });
     loop.run();
   } catch (const std::exception& e) {

@@ -8,3 +8,8 @@ add_executable(bench_window_frame ${CMAKE_CURRENT_LIST_DIR}/window_frame_bench.c
 target_link_libraries(bench_window_frame PRIVATE engine PkgConfig::BENCH_SDL)
 target_include_directories(bench_window_frame PRIVATE ${PROJECT_SOURCE_DIR}/engine/src/render)
 set_target_properties(bench_window_frame PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+# The question screen runs from the launcher's debug documents.
+target_link_libraries(bench_display PRIVATE app_host)
+target_include_directories(bench_display PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(bench_display PRIVATE APP_RESOURCES_DIR="${APP_RESOURCES_DIR}")
+add_dependencies(bench_display scripts artwork)

@@ -3,6 +3,12 @@
 //   background, pictures with transparency, boxes with outlines, a circle,
 //   texts) while a transition turns and scales two of its pictures, drawn by
 //   the offscreen renderer (SDL's software renderer);
+//   BM_QuestionScreenBusiestSecond: the built question screen (its pictures,
+//   furniture and score box, from the launcher's debug documents) in the
+//   second after an answer: the time bar sliding, the chosen button in its
+//   pressed look and the cross-fade to the next screen running;
+//   BM_QuestionScreenPressed: the same screen with the button held (the
+//   time bar slides, no transition);
 //   BM_SdlFullScreenTexture: SDL alone presenting one full-screen texture on
 //   the same kind of target: the floor any frame pays;
 //   BM_SceneFrameWithout/<what>: the scene frame with one of the painter's
@@ -25,10 +31,20 @@
 
 #include "engine/display.hpp"
 #include "engine/render.hpp"
+#include "engine/scene.hpp"
 #include "engine/transition.hpp"
 #include "engine/ui.hpp"
+#include "game/StringTable.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "game/modules/Sounds.hpp"
+#include "game/modules/Visual_Helper.hpp"
+#include "game/params.hpp"
+#include "game/screens.hpp"
+#include "host.hpp"
 #include "painter.hpp"
 #include "report.hpp"
+#include "support/screen_fakes.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -156,6 +172,87 @@ BENCHMARK_CAPTURE(BM_SceneFrameWithout, opaqueFillsWritten, without(false, true,
 BENCHMARK_CAPTURE(BM_SceneFrameWithout, turnedResampled, without(false, false, true))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrameWithout, allThree, without(true, true, true))->Unit(benchmark::kMillisecond);
 
+// The question screen on the launcher's host, offscreen at the canvas's size.
+struct QuestionHost {
+  testsupport::TempDir dir;
+  std::unique_ptr<app::Host> host;
+  game::EventPtr event = testsupport::fourAnswerQuestion();
+
+  QuestionHost() {
+    app::HostOptions o;
+    o.roots = {APP_RESOURCES_DIR, dir / "docs", dir / "tmp"};
+    o.time = std::make_shared<VirtualTime>();
+    o.renderer = RendererKind::Offscreen;
+    o.http = HttpBackend::Fake;
+    o.settings.set("display.windowWidth", kW);
+    o.settings.set("display.windowHeight", kH);
+    host = std::make_unique<app::Host>(std::move(o));
+    host->useDebugDocs();
+    Globals& G = host->globals();
+    auto run = [&G](const std::string& path) { return G.deploy->runScript(G.ROOT_PATH + path + SCRIPT_EXT, G.ROOT_DIR); };
+    G.SceneRouter = std::dynamic_pointer_cast<game::SceneRouterApi>(run("modules/SceneRouter"));
+    G.STRINGS = std::dynamic_pointer_cast<game::StringTable>(run("pics/Strings"));
+    G.SOUNDS = std::dynamic_pointer_cast<game::SoundsApi>(run("modules/Sounds"));
+    G.VISUAL_HELPER = std::dynamic_pointer_cast<game::VisualHelperApi>(run("modules/Visual_Helper"));
+    G.gameManager = std::make_shared<testsupport::RecordingGame>();
+    G.eventsManager = std::make_shared<testsupport::AnswerLog>();
+    G.userMainScore = std::string("1180");
+  }
+  Loop& loop() { return host->loop(); }
+  // Shows a question with its time bar and presses answer 2 (release: the
+  // cross-fade to the waiting-for-results screen starts).
+  void answerOnce(bool release = true) {
+    Globals& G = host->globals();
+    engine::SceneOptions o;
+    o.effect = "";
+    o.time = 0;
+    game::params::event.set(o.params, event);
+    G.SceneRouter->gotoScene("scenes/questionScreen", o);
+    loop().advance(0);
+    auto screen = G.SceneRouter->getScene("scenes/questionScreen");
+    std::dynamic_pointer_cast<game::CounterScreen>(screen)->UpdateCounter(15);
+    loop().advance(3000);
+    for (const auto& c : screen->view->children())
+      if (c->tag == Tag(2)) {
+        auto p = Display::centerOf(*c);
+        host->display().touch(TouchPhase::Began, p.x, p.y);
+        if (release) host->display().touch(TouchPhase::Ended, p.x, p.y);
+      }
+  }
+};
+
+void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
+  QuestionHost q;
+  constexpr int kFramesPerAnswer = 500 / 16;  // the cross-fade's frames
+  int frame = 0;
+  q.answerOnce();
+  q.host->renderer().drawNow();
+  for (auto _ : state) {
+    if (frame++ == kFramesPerAnswer) {
+      state.PauseTiming();
+      frame = 1;
+      q.loop().advance(1000);
+      q.answerOnce();
+      state.ResumeTiming();
+    }
+    q.loop().advance(16);
+    q.host->renderer().drawNow();
+  }
+}
+BENCHMARK(BM_QuestionScreenBusiestSecond)->Unit(benchmark::kMillisecond);
+
+// The same screen with the button held: the time bar slides, no transition.
+void BM_QuestionScreenPressed(benchmark::State& state) {
+  QuestionHost q;
+  q.answerOnce(false);
+  q.host->renderer().drawNow();
+  for (auto _ : state) {
+    q.loop().advance(16);
+    q.host->renderer().drawNow();
+  }
+}
+BENCHMARK(BM_QuestionScreenPressed)->Unit(benchmark::kMillisecond);
+
 void BM_SdlFullScreenTexture(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
@@ -255,6 +352,8 @@ int main(int argc, char** argv) {
   printRatio(reporter, "  without opaque fills and picture rows written", "BM_SceneFrameWithout/opaqueFillsWritten", floor, 0);
   printRatio(reporter, "  without turned pictures resampled", "BM_SceneFrameWithout/turnedResampled", floor, 0);
   printRatio(reporter, "  without all three (the old painter)", "BM_SceneFrameWithout/allThree", floor, 0);
+  printRatio(reporter, "question screen's busiest second", "BM_QuestionScreenBusiestSecond", floor, 1.6);
+  printRatio(reporter, "  question screen, a button held, no transition", "BM_QuestionScreenPressed", floor, 0);
   if (stillSeconds > 0) stillScreen(stillSeconds);
   benchmark::Shutdown();
   return 0;

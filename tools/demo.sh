@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Runs the demo from a release build folder: the local game server on a free
-# loopback port with the sample show starting shortly, and the launcher in
-# debug mode pointed at it, which shows the main menu, then plays the show
-# with the stand-in screens (their lines start with "SCREEN"). It ends a few
-# seconds after the game-end screen, or after DEMO_RUN_MS, and fails (exit
-# status 1) unless the game-end screen was shown.
-#   tools/demo.sh <build dir> [--short] [launcher options...]
+# Runs the demo from a release build folder: the local stack on a free
+# loopback port (game server with the sample show starting shortly, bucket,
+# IP-geolocation service, identity provider), the build's packages published
+# into its bucket (signed with a key made for this run, kept in the run's
+# temporary folder), and the launcher in release mode pointed at it: the
+# splash's progress bar fills while it fetches and verifies the bootstrap and
+# installs the packages, the main menu follows, then the show plays (screen
+# lines start with "SCREEN"). It ends a few seconds after the game-end
+# screen, or after DEMO_RUN_MS, and fails (exit status 1) unless the
+# game-end screen was shown. A second start follows, which must fetch the
+# bootstrap alone (the packages are current) and reach the main menu.
+# Without a window the demo answers each question itself and plays as a
+# registered player (settings demo.autoAnswer and demo.player); at the end it
+# lists the answers that reached the local game server.
+#   tools/demo.sh <build dir> [--short] [--debug] [launcher options...]
 #   --short            the quick show (shows/short.xml, under a minute) in place
 #                      of the sample show (shows/sample.xml, about 3.5 min)
+#   --debug            the debug mode: nothing is published or downloaded; the
+#                      launcher runs everything from DebugDocs/ of its resources
 #   DEMO_LEAD_SECONDS  seconds from now to the show's start (15; 5 with --short)
 #   DEMO_RUN_MS        time limit of the launcher (300000; 120000 with --short)
 #   DEMO_PORT          the server's port (a free one)
@@ -16,10 +26,14 @@
 set -euo pipefail
 build=$1; shift || true
 show=tools/devserver/shows/sample.xml lead=15 run_ms=300000
-if [ "${1:-}" = "--short" ]; then
-  shift
-  show=tools/devserver/shows/short.xml lead=5 run_ms=120000
-fi
+debug=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --short) shift; show=tools/devserver/shows/short.xml lead=5 run_ms=120000 ;;
+    --debug) shift; debug=yes ;;
+    *) break ;;
+  esac
+done
 fail() { echo "demo: $*" >&2; exit 1; }
 # Without a sound card, sound goes to SDL's dummy driver (plays are still recorded).
 [ -e /dev/snd ] || export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -65,10 +79,40 @@ else
 fi
 
 port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
+
+# Every address and key is a setting: the demo's settings with this port,
+# the bucket's keys made for this run and (below) the publisher's public key.
+# The file holds the bucket's secret: readable by this user alone.
+umask 077
+python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" "$port" "$debug" >"$data/settings.json" <<'PY'
+import json, secrets, string, sys
+settings = json.load(open(sys.argv[1]))
+base, port = sys.argv[2], sys.argv[4]
+settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = base
+social = settings.setdefault("social", {})
+social.update(authorizeUrl=base + "/oauth/authorize", tokenUrl=base + "/oauth/token",
+              graphBase=base + "/graph/", browserCommand=[sys.argv[3]])
+settings.setdefault("push", {})["host"] = base
+if sys.argv[5]:
+    settings.setdefault("app", {})["debug"] = True
+else:
+    # The bucket is the host's first label: <bucket>.localhost resolves to loopback.
+    alphabet = string.ascii_uppercase + string.digits
+    settings["storage"] = dict(endpoint="http://localhost:" + port, globalEndpoint="http://localhost:" + port,
+                               bucket="showgame-demo", region="eu-west-2",
+                               accessKeyId="".join(secrets.choice(alphabet) for _ in range(20)),
+                               secretAccessKey=secrets.token_urlsafe(30)[:40])
+    settings["geo"] = dict(url=base)
+print(json.dumps(settings, indent=2))
+PY
+umask 022
+
+# The server reads the push service's key and app id from the settings too.
+bucket_args=(--settings "$data/settings.json")
+[ -n "$debug" ] || { mkdir -p "$data/bucket"; bucket_args+=(--bucket-dir "$data/bucket"); }
 "$build/devserver" --port "$port" --db "$data/devserver.db" --show "$show" \
-  --lead-seconds "${DEMO_LEAD_SECONDS:-$lead}" --images "$data/images" \
-  --social-users tools/devserver/social/users.json --social-approval "$approval" \
-  --settings settings/demo.json >"$data/devserver.log" 2>&1 &
+  --lead-seconds "${DEMO_LEAD_SECONDS:-$lead}" --images "$data/images" "${bucket_args[@]}" \
+  --social-users tools/devserver/social/users.json --social-approval "$approval" >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q "listening" "$data/devserver.log" 2>/dev/null && break
@@ -78,18 +122,18 @@ done
 grep -q "listening" "$data/devserver.log" || fail "the local game server is not listening"
 cat "$data/devserver.log"
 
-# The game server's, the identity provider's and the push service's
-# addresses are settings: the demo's settings with this port.
-python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" >"$data/settings.json" <<'PY'
+if [ -z "$debug" ]; then
+  # The publisher's key pair, made for this run outside the repository.
+  "$build/publish" --settings "$data/settings.json" --key "$data/publisher-key.txt" --work "$data/publish" ||
+    fail "publishing into the local bucket failed"
+  public=$("$build/publish" --key "$data/publisher-key.txt" --print-public-key)
+  python3 - "$data/settings.json" "$public" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
-settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2]
-social = settings.setdefault("social", {})
-social.update(authorizeUrl=sys.argv[2] + "/oauth/authorize", tokenUrl=sys.argv[2] + "/oauth/token",
-              graphBase=sys.argv[2] + "/graph/", browserCommand=[sys.argv[3]])
-settings.setdefault("push", {})["host"] = sys.argv[2]
-print(json.dumps(settings, indent=2))
+settings.setdefault("publisher", {})["publicKey"] = sys.argv[2]
+json.dump(settings, open(sys.argv[1], "w"), indent=2)
 PY
+fi
 
 echo "demo: a screenshot of every screen shown goes to $shots"
 
@@ -123,4 +167,28 @@ if [ -n "$ended" ] && ! kill -0 "$launcher" 2>/dev/null; then
   launcher=""
   [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc) after the game-end screen"
 fi
+python3 - "$data/devserver.db" <<'PY' || echo "demo: the local game server's answers could not be read" >&2
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT question_id, facebook_id, answer, score FROM answers ORDER BY id").fetchall()
+print(f"demo: the local game server stored {len(rows)} answers")
+for question, player, answer, score in rows:
+    print(f"  question {question}: player {player}, answer {answer}, {score} points")
+PY
 echo "demo: the show is over ($(ls "$shots"/*.png 2>/dev/null | wc -l) screenshots in $shots)"
+[ -n "$debug" ] && exit 0
+
+# A second start: the packages are current, so only the bootstrap is fetched.
+echo "demo: a second start"
+"$build/launcher" --settings "$data/settings.json" --data "$data/app" --run-for-ms 60000 --renderer headless \
+  > >(tee "$data/launcher2.log") 2>&1 &
+launcher=$!
+for _ in $(seq 600); do
+  grep -q "STARTING FIRST SCENE:" "$data/launcher2.log" 2>/dev/null && break
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "STARTING FIRST SCENE:" "$data/launcher2.log" || fail "the second start did not reach the main menu"
+grep -q "^SUCCESS" "$data/launcher2.log" || fail "the second start did not fetch the bootstrap"
+! grep -q "DOWNLOAD_ZIP" "$data/launcher2.log" || fail "the second start downloaded a package again"
+echo "demo: the second start fetched the bootstrap alone and showed the main menu"

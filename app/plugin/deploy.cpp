@@ -31,28 +31,33 @@ ScriptError doesNotCompile(const std::string& path, const std::string& why) {
 
 std::string_view Deploy::fingerprint() { return kAppScriptAbi; }
 
-void Deploy::checkFingerprint(std::string_view bytes, const std::string& path) {
+std::string Deploy::fingerprintProblem(std::string_view bytes, std::string_view expected) {
   using S = ElfSectionLookup::Status;
-  auto refuse = [&](const std::string& why) { return doesNotCompile(path, why); };
   const ElfSectionLookup abi = findElfSection(bytes, kScriptAbiSection);
   switch (abi.status) {
     case S::Found: break;
-    case S::NotElf: throw refuse("not a shared object");
+    case S::NotElf: return "not a shared object";
     case S::OtherMachine:
-    case S::NotSharedObject: throw refuse("not a shared object for this app (" + abi.detail + ")");
-    case S::Malformed: throw refuse("damaged shared object (" + abi.detail + ")");
-    case S::NoSuchSection: throw refuse("no script ABI fingerprint (no " + std::string(kScriptAbiSection) + " section)");
+    case S::NotSharedObject: return "not a shared object for this app (" + abi.detail + ")";
+    case S::Malformed: return "damaged shared object (" + abi.detail + ")";
+    case S::NoSuchSection: return "no script ABI fingerprint (no " + std::string(kScriptAbiSection) + " section)";
   }
   // The section holds the fingerprint's text and its NUL; an older or other
   // layout of the record is a fingerprint that differs.
   std::string_view theirs = abi.bytes;
   if (!theirs.empty() && theirs.back() == '\0') theirs.remove_suffix(1);
-  if (theirs != fingerprint()) {
+  if (theirs != expected) {
     std::string shown;
     for (char c : theirs.substr(0, 64)) shown += (c >= 32 && c < 127) ? c : '?';
-    throw refuse("built for script ABI " + (shown.empty() ? std::string("(empty)") : shown) + ", this app has " +
-                 std::string(fingerprint()));
+    return "built for script ABI " + (shown.empty() ? std::string("(empty)") : shown) + ", this app has " +
+           std::string(expected);
   }
+  return {};
+}
+
+void Deploy::checkFingerprint(std::string_view bytes, const std::string& path) {
+  std::string problem = fingerprintProblem(bytes, fingerprint());
+  if (!problem.empty()) throw doesNotCompile(path, problem);
 }
 
 Deploy::Image Deploy::compile(const std::string& bytes, const std::string& path) {

@@ -47,6 +47,9 @@ class Deploy final : public DeployApi {
   std::size_t loadedImageCount() const { return images_.size(); }
   // The script ABI fingerprint of this app: a script must carry the same.
   static std::string_view fingerprint();
+  // What keeps the shared object held in `bytes` from running with the
+  // fingerprint `expected` ("" when nothing does).
+  static std::string fingerprintProblem(std::string_view bytes, std::string_view expected);
 
  private:
   struct Image {

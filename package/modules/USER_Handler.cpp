@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/analytics.hpp"
 #include "engine/device.hpp"
 #include "engine/http.hpp"
 #include "engine/lifetime.hpp"
@@ -136,6 +137,7 @@ struct UserHandlerDeps {
   engine::Loop& loop;                  // the picture retry delay
   engine::Http& http;                  // pictures
   engine::Storage& storage;            // a downloaded picture is checked before it is kept
+  engine::Analytics* analytics;        // may be absent
   std::shared_ptr<game::FileHandlerApi> files;
   std::shared_ptr<game::JsonManagerApi> json;
   std::string graphBase;               // ends in "/"
@@ -357,6 +359,7 @@ class UserHandler final : public game::UserHandlerApi {
   }
 
   void Login_NOW(const EndingPtr& e) {
+    if (deps_.analytics) deps_.analytics->logEvent("FACEBOOK> Attempted Login");
     auto self = guard();
     auto signIn = [self, e] {
       auto* me = self.get();
@@ -519,6 +522,7 @@ SCRIPT_MAIN(G) {
       .loop = *G.svc.loop,
       .http = *G.svc.http,
       .storage = *G.svc.storage,
+      .analytics = G.svc.analytics,
       .files = std::move(files),
       .json = std::move(json),
       .graphBase = G.svc.settings ? G.svc.settings->getString("social.graphBase") : std::string(),

@@ -93,7 +93,7 @@ class ClosedDoors final : public engine::Scene {
   void show(engine::SceneEvent& e) override {
     // Advertising is switched off in this app: no interstitial before the entry.
     if (e.phase != engine::Phase::Did) return;
-    menus::logAnalyticsEvent(G_, "VORELLO GAME> Got Closed Doors");
+    game::logAnalyticsEvent(G_, "VORELLO GAME> Got Closed Doors");
     Show_SMART_CLOSD_DOORS();
   }
 

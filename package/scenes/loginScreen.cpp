@@ -69,10 +69,10 @@ class LoginScreen final : public engine::Scene {
     if (tag == "back") {
       menus::route(G, "scenes/newMainMenu", "slideRight");
     } else if (tag == "Signup") {
-      menus::logAnalyticsEvent(G, "LOGIN SCREEN> User chose to Login with Facebook");
+      game::logAnalyticsEvent(G, "LOGIN SCREEN> User chose to Login with Facebook");
       signIn(G);
     } else if (tag == "Guest") {
-      menus::logAnalyticsEvent(G, "LOGIN SCREEN> User chose to Play as a Guest");
+      game::logAnalyticsEvent(G, "LOGIN SCREEN> User chose to Play as a Guest");
       if (G.SOUNDS) G.SOUNDS->PlaySound("Click");
       Verify_Guest_Play(G);
     } else {

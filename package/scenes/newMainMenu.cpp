@@ -174,7 +174,7 @@ class MainMenu final : public engine::Scene, public game::MainMenuScreen {
     if (e.phase == engine::TouchPhase::Cancelled) engine::log(std::string("NOT READY FOR Phase = ") + e.phaseName());
     return menus::touchControl(*G_.svc.display, e, looks_, [this, tag](engine::DisplayObject&) {
       if (G_.SOUNDS) G_.SOUNDS->PlaySound("Click");
-      menus::logAnalyticsEvent(G_, "MAIN MENU> Pressed " + tag);
+      game::logAnalyticsEvent(G_, "MAIN MENU> Pressed " + tag);
       act(tag);
     });
   }

@@ -95,7 +95,3 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   }
 }
 
-TEST(Host, TheBootstrapsReleasePathIsNotBuiltAndSaysSo) {
-  testsupport::HostFixture f({}, APP_RESOURCES_DIR);
-  EXPECT_THROW(f.host->runBootstrap(), std::runtime_error);
-}

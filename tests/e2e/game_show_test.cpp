@@ -3,7 +3,8 @@
 // programme fetched again at the re-check event, and the game-end screen
 // after the last event; the mini-game before the two chosen questions.
 // Played twice: with the device clock right, and set minutes fast, which
-// the server-time offset absorbs.
+// the server-time offset absorbs. Then the end of the show without answers,
+// up to the next game's start.
 #include "engine/log.hpp"
 #include "show_run.hpp"
 
@@ -105,3 +106,28 @@ TEST_P(SampleShow, EveryScreenAtItsServerSecondFromClosedDoorsToTheGameEnd) {
 
 INSTANTIATE_TEST_SUITE_P(GameShow, SampleShow, ::testing::Values(0, 5 * 60 * 1000),
                          [](const auto& info) { return info.param ? "DeviceClockFiveMinutesFast" : "DeviceClockRight"; });
+
+// Without answers: every result is out of time, the grade the lowest; ten
+// seconds after the game-end screen the next game starts and, the show
+// being over, lands on the closed-doors screen.
+TEST(GameShowEnd, TheNextGameStartsTenSecondsAfterTheGameEndAndLandsOnClosedDoors) {
+  engine::LogCapture log;
+  e2e::ShowRun run("sample.xml", 30);
+  run.G().IS_DEBUG = false;  // the release's restart, not the debug alert
+  run.play();
+  run.runUntilServerSecond(run.showStart + 260);
+  auto shown = run.shown();
+  ASSERT_GE(shown.size(), 2u);
+  const auto& end = shown[shown.size() - 2];
+  ASSERT_EQ(end.path, "scenes/gameEndScreen");
+  EXPECT_EQ(shown.back().path, "scenes/closedDoors");
+  const std::int64_t afterMs = shown.back().visit.timeMs - end.visit.timeMs;
+  EXPECT_GE(afterMs, 10'400) << "entry slide, then 10 s";
+  EXPECT_LE(afterMs, 10'400 + 1'000) << "and the server time and programme on the local server";
+  int timesUp = 0;
+  for (const auto& line : log.lines()) timesUp += line == "RESULT = TIMESUP";
+  EXPECT_EQ(timesUp, 3);
+  EXPECT_TRUE(log.contains("SCREEN scenes/gameEndScreen shown")) << "the line the demo waits for";
+  EXPECT_TRUE(log.contains(R"(analytics: VORELLO GAME> Finished Game {"Correct Precent %":0.0,"Score":0.0})"));
+  EXPECT_EQ(run.G().appState, game::APP_STATE_GAME);
+}

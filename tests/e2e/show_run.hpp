@@ -58,6 +58,7 @@ struct ShowRun : testsupport::GameHost {
     showStart = time->epochMs() / 1000 + leadSeconds;
     server.setShow(show, showStart);
     G().hostName = server.baseUrl();
+    loadScreenModules();
     loadGameModules();
   }
 

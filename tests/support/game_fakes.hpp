@@ -91,8 +91,7 @@ class FakeJson final : public JsonFurtherIgnored {
     game::DoneCallback success, failure;
   };
   struct ScoreSend {
-    std::string gameID, facebookID, deviceID, questionID, answer;
-    std::int64_t score = 0;
+    std::string gameID, facebookID, deviceID, questionID, answer, score;
   };
   struct HighScores {
     int scoreType = 0;
@@ -116,8 +115,8 @@ class FakeJson final : public JsonFurtherIgnored {
   }
   void updateUserScore(const game::HeaderValue& gameID, const game::HeaderValue& facebookID,
                        const game::HeaderValue& deviceID, const game::HeaderValue& questionID,
-                       const game::HeaderValue& answer, std::int64_t score) override {
-    scores.push_back({gameID.text(), facebookID.text(), deviceID.text(), questionID.text(), answer.text(), score});
+                       const game::HeaderValue& answer, const game::HeaderValue& score) override {
+    scores.push_back({gameID.text(), facebookID.text(), deviceID.text(), questionID.text(), answer.text(), score.text()});
   }
   void getFacebookScore(int scoreType, const std::vector<std::string>& facebookFriends,
                         game::ReplyTextCallback success, game::DoneCallback failure) override {

@@ -11,7 +11,8 @@
 namespace testsupport {
 
 struct GameHost : HostFixture {
-  explicit GameHost(engine::Settings settings = {}) : HostFixture(std::move(settings), APP_RESOURCES_DIR) {
+  explicit GameHost(engine::Settings settings = {}, engine::HttpBackend http = engine::HttpBackend::Curl)
+      : HostFixture(std::move(settings), APP_RESOURCES_DIR, http) {
     host->useDebugDocs();
     loadSceneRouter();
     loadScreenModules();

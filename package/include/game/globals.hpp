@@ -29,8 +29,10 @@ class Display;
 class NativeUi;
 class Audio;
 class Device;
+class ObjectStore;
 class DisplayObject;
 class Social;
+class Analytics;
 class XmlDocument;
 }  // namespace engine
 
@@ -65,7 +67,9 @@ struct Services {
   engine::NativeUi* ui = nullptr;      // alerts, text fields, web views, indicator, widgets
   engine::Audio* audio = nullptr;
   engine::Device* device = nullptr;
+  engine::ObjectStore* objectStore = nullptr;  // the bucket, as the launcher configured it
   engine::Social* social = nullptr;   // social sign-in and graph requests
+  engine::Analytics* analytics = nullptr;  // named events of the screens and modules
   bool isSimulator = false;
 };
 

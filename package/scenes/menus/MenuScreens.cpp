@@ -54,8 +54,6 @@ bool touchControl(engine::Display& display, engine::TouchEvent& e, const Control
   return true;
 }
 
-void logAnalyticsEvent(Globals&, const std::string& name) { engine::log("ANALYTICS " + name); }
-
 void route(Globals& G, const std::string& path, const std::string& effect, std::int64_t ms) {
   engine::SceneOptions o;
   o.effect = effect;

@@ -4,6 +4,8 @@
 // start and the screen modules they load afresh.
 #pragma once
 
+#include "common/Analytics.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,9 +36,6 @@ ControlLooks backButtonLooks();
 // nothing. The touch is always taken.
 bool touchControl(engine::Display& display, engine::TouchEvent& e, const ControlLooks& looks,
                   const std::function<void(engine::DisplayObject& control)>& onRelease);
-
-// Logs an analytics event by name, without parameters.
-void logAnalyticsEvent(Globals& G, const std::string& name);
 
 // Routes to a screen path with an effect of `ms` milliseconds.
 void route(Globals& G, const std::string& path, const std::string& effect, std::int64_t ms = 400);

@@ -135,7 +135,7 @@ TEST(ClosedDoors, TheDefaultTwiceKeepsItsBoxesAndEveryOtherVisitRebuildsThemOnce
   engine::LogCapture log;
   fx.game->serverTime = "1520000000";
   auto scene = fx.route("scenes/closedDoors");
-  EXPECT_TRUE(log.contains("ANALYTICS VORELLO GAME> Got Closed Doors"));
+  EXPECT_TRUE(log.contains("analytics: VORELLO GAME> Got Closed Doors"));
   auto first = menutest::MenuHost::named(*scene->view, "SMART_CLOSED_DOORS");
   ASSERT_TRUE(first);
   fx.route("scenes/newMainMenu");

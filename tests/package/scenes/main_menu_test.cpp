@@ -72,10 +72,11 @@ TEST_F(MainMenu, EveryReleasePlaysClickLogsTheTagThenActs) {
   fx.tap(*control("Terms&Conditions"));
   EXPECT_TRUE(log.contains("MAIN MENU> Pressed Terms&Conditions"));
   EXPECT_TRUE(log.contains(" Go_To_Webview_Screen( _url ): http://terms.test/IL"));
-  EXPECT_EQ(fx.G().SceneRouter->NEXT_SCENE_NAME, "scenes/webviewScreen");  // routed, though not built yet
+  EXPECT_EQ(fx.current(), "scenes/webviewScreen");
 
+  fx.route("scenes/newMainMenu");
   fx.tap(*control("Instructions"));
-  EXPECT_EQ(fx.G().SceneRouter->NEXT_SCENE_NAME, "scenes/InstructionsScreen");
+  EXPECT_EQ(fx.current(), "scenes/InstructionsScreen");
   EXPECT_FALSE(log.contains("ERROR: Cannot play sound"));
 
   fx.user->signIn("7", "Ana");
@@ -123,10 +124,9 @@ TEST_F(MainMenu, AFailedSignInAsksAndItsRetrySignsOutThenInUntilItSucceeds) {
   fx.loop().post(login->onSuccess);  // as the session calls back, from the loop
   fx.loop().settle();
   EXPECT_TRUE(visible("HighScores"));
-  // The settings overlay opens at once (its screen is not built yet).
-  EXPECT_EQ(fx.G().SceneRouter->NEXT_SCENE_NAME, "scenes/FacebookSignin_Overlay");
-  ASSERT_EQ(fx.errors.size(), 1u);
-  EXPECT_NE(fx.errors[0].find("scenes/FacebookSignin_Overlay"), std::string::npos) << fx.errors[0];
+  // The settings overlay opens at once.
+  EXPECT_EQ(fx.G().SceneRouter->getSceneName("overlay"), "scenes/FacebookSignin_Overlay");
+  EXPECT_TRUE(fx.errors.empty());
 
   // Button 1 only closes the alert.
   MenuHost other;

@@ -34,7 +34,10 @@ class FakeUser final : public game::UserHandlerApi {
   void Init(game::UserCallback cb) override { cb(); }
   void LOGIN(game::UserCallback s, game::UserCallback f) override { calls.push_back({"LOGIN", s, f}); }
   void LOG_OUT(game::UserCallback s, game::UserCallback f) override { calls.push_back({"LOG_OUT", s, f}); }
-  void UPDATE_USER_INFO(const game::UserRecord&, game::UserCallback, game::UserCallback) override {}
+  void UPDATE_USER_INFO(const game::UserRecord& r, game::UserCallback s, game::UserCallback f) override {
+    updates.push_back(r);
+    calls.push_back({"UPDATE_USER_INFO", s, f});
+  }
   void Refresh_Friends(game::UserCallback s, game::UserCallback f) override {
     calls.push_back({"Refresh_Friends", s, f});
   }
@@ -65,6 +68,7 @@ class FakeUser final : public game::UserHandlerApi {
     USER_INFO.friends = std::move(friends);
   }
   std::deque<Call> calls;
+  std::vector<game::UserRecord> updates;  // the records given to UPDATE_USER_INFO
 };
 
 class FakeGame final : public game::GameManagerApi {
@@ -101,8 +105,9 @@ struct MenuHost : testsupport::HostFixture {
   std::shared_ptr<FakeGame> game = std::make_shared<FakeGame>();
   std::vector<std::string> errors;  // uncaught errors (routes to screens not built)
 
-  explicit MenuHost(const std::string& region = "IL", engine::Settings settings = menuSettings())
-      : HostFixture(std::move(settings), APP_RESOURCES_DIR, engine::HttpBackend::Fake) {
+  explicit MenuHost(const std::string& region = "IL", engine::Settings settings = menuSettings(),
+                    engine::HttpBackend http = engine::HttpBackend::Fake)
+      : HostFixture(std::move(settings), APP_RESOURCES_DIR, http) {
     host->useDebugDocs();
     loadSceneRouter();
     auto& G = host->globals();

@@ -25,9 +25,8 @@ struct Screens : ::testing::Test, testsupport::GameHost {
 
 TEST_F(Screens, EveryGameScreenPathRunsAScreenThatRecordsItsParameters) {
   for (const char* path :
-       {"scenes/questionScreen", "scenes/waitForResultsScreen", "scenes/resultsScreen",
-        "scenes/pleaseWaitScreen", "scenes/gameEndScreen", "scenes/errorScreen",
-        "textScreen", "pictureScreen", "videoScreen", "surveyResultScreen"}) {
+       {"textScreen", "pictureScreen", "videoScreen",
+        "surveyResultScreen"}) {
     auto record = std::make_shared<game::EventRecord>();
     record->index = 4;
     record->eventType = 5;
@@ -48,7 +47,7 @@ TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
   engine::SceneOptions o;
   o.params = {{"errorCode", 3.0}};
   try {
-    G().SceneRouter->gotoScene("scenes/errorScreen", o);
+    G().SceneRouter->gotoScene("textScreen", o);
     FAIL() << "no error raised";
   } catch (const game::RoutingParamError& e) {
     EXPECT_NE(std::string(e.what()).find("\"errorCode\" is not a whole number"), std::string::npos) << e.what();
@@ -56,16 +55,16 @@ TEST_F(Screens, AParameterOfTheWrongTypeIsAnErrorThatNamesIt) {
 }
 
 TEST_F(Screens, UpdateCounterIsRecordedAndLogged) {
-  G().SceneRouter->gotoScene("scenes/questionScreen");
-  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("scenes/questionScreen"));
+  G().SceneRouter->gotoScene("textScreen");
+  auto counter = std::dynamic_pointer_cast<game::CounterScreen>(G().SceneRouter->getScene("textScreen"));
   ASSERT_TRUE(counter);
   loop().advance(700);
   counter->UpdateCounter(12);
-  auto counters = screens.countersOf("scenes/questionScreen");
+  auto counters = screens.countersOf("textScreen");
   ASSERT_EQ(counters.size(), 1u);
   EXPECT_EQ(counters[0].secondsLeft, 12);
   EXPECT_EQ(counters[0].timeMs, 700);
-  EXPECT_TRUE(log.contains("SCREEN scenes/questionScreen seconds left 12"));
+  EXPECT_TRUE(log.contains("SCREEN textScreen seconds left 12"));
 }
 
 TEST_F(Screens, DownloadedImagesAreToldByTheirContentNotTheirName) {
@@ -79,7 +78,7 @@ TEST_F(Screens, DownloadedImagesAreToldByTheirContentNotTheirName) {
   record->loadedImgsNames = game::TextList{{1, "event2img1.png"}, {2, "event2img2.png"}, {3, "event2img3.png"}};
   engine::SceneOptions o;
   o.params = {{"event", record}};
-  G().SceneRouter->gotoScene("scenes/questionScreen", o);
+  G().SceneRouter->gotoScene("pictureScreen", o);
   EXPECT_TRUE(log.contains("event #2 type 1 img1 png img2 jpeg img3 unknown"));
   EXPECT_EQ(game::imageFormatOf(""), game::ImageFormat::Unknown);
   EXPECT_EQ(game::imageFormatOf("\xff\xd8"), game::ImageFormat::Unknown);

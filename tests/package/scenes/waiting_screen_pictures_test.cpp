@@ -6,53 +6,25 @@
 // changes what is seen.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/display.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/screens.hpp"
-#include "support/host_fixture.hpp"
 #include "support/programme.hpp"
+#include "support/region_pictures.hpp"
 #include "support/view_search.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-engine::Settings offscreen() {
-  engine::Settings s;
-  s.set("display.renderer", "offscreen");
-  return s;
-}
-
-std::string bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class WaitingPictures : public ::testing::TestWithParam<const char*>, public testsupport::HostFixture {
- public:
-  WaitingPictures() : HostFixture(offscreen(), APP_RESOURCES_DIR) {}
-};
+class WaitingPictures : public ::testing::TestWithParam<const char*>, public testsupport::RegionPictures {};
 
 }  // namespace
 
 TEST_P(WaitingPictures, PlainCountdownPanelAndRightTap) {
-  const std::string region = GetParam();
-  // The code package from the debug copy, the region's resources package.
-  for (const char* part : {"modules", "scenes", "sounds"})
-    fs::copy(fs::path(DEBUG_DOCS_DIR) / part, dir / "docs" / part, fs::copy_options::recursive);
-  fs::copy(fs::path(RESOURCES_STAGING_DIR) / region / "pics", dir / "docs/pics", fs::copy_options::recursive);
+  useRegion(GetParam());
   Globals& G = host->globals();
-  G.ROOT_DIR = engine::BaseDir::Documents;
-  G.ROOT_PATH = "";
-  G.REGION = region;
-  loadSceneRouter();
-  loadScreenModules();
   loadGameModules();
   auto& loop = host->loop();
   const std::int64_t now = loop.deviceEpochSeconds();
@@ -68,13 +40,7 @@ TEST_P(WaitingPictures, PlainCountdownPanelAndRightTap) {
   loop.advance(420);
   auto screen = G.SceneRouter->getScene("scenes/waitingScreen");
   auto counter = std::dynamic_pointer_cast<game::CounterScreen>(screen);
-  const fs::path out = fs::path(SCREENSHOT_DIR) / "waitingScreen";
-  fs::create_directories(out);
-  auto shot = [&](const std::string& name) {
-    auto file = out / (region + "-" + name + ".png");
-    EXPECT_TRUE(host->renderer().saveScreenshot(file)) << file;
-    return bytesOf(file);
-  };
+  auto shot = [&](const std::string& name) { return RegionPictures::shot("waitingScreen", name); };
   counter->UpdateCounter(25);
   loop.advance(700);  // the heartbeat at its smallest
   auto plain = shot("countdown");

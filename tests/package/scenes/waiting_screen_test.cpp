@@ -163,7 +163,7 @@ TEST_F(Waiting, ASecondCountdownStartsWithoutTheEarlierPicturesAndWithTheLastTex
   ticks({3, 2, 1});
   loop().advance(200);
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{1, 1, 1}));
-  leaveFor("scenes/pleaseWaitScreen");
+  leaveFor("textScreen");
   loop().advance(600);
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{0, 0, 0}));
   route();
@@ -176,7 +176,7 @@ TEST_F(Waiting, ASecondCountdownStartsWithoutTheEarlierPicturesAndWithTheLastTex
 TEST_F(Waiting, TheGoTimerOfAHiddenScreenIsCancelled) {
   route();
   update(1);
-  leaveFor("scenes/pleaseWaitScreen");
+  leaveFor("textScreen");
   loop().advance(600);  // GO came during the exit and went with the screen
   EXPECT_EQ(readySetGo(), (std::vector<std::size_t>{0, 0, 0}));
   route();
@@ -212,7 +212,7 @@ TEST_F(Waiting, HidingDuringTheRestStopsTheHeartbeatAndTheNextShowingRunsASingle
   auto s = shape();
   auto& transitions = host->transitions();
   loop().advance(850);  // in the 300 ms rest
-  leaveFor("scenes/pleaseWaitScreen");
+  leaveFor("textScreen");
   loop().advance(520);
   ASSERT_EQ(transitions.count(), 0u);
   const double stopped = s->xScale;

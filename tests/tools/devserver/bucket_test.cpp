@@ -21,6 +21,7 @@
 #include "engine/objectstore.hpp"
 #include "engine/sigv4.hpp"
 #include "engine/storage.hpp"
+#include "support/bucket_server.hpp"
 #include "support/temp_dir.hpp"
 
 using engine::BaseDir;
@@ -45,19 +46,7 @@ struct BucketFixture : ::testing::Test {
   const std::string accessKey = "AKIDTESTBUCKET000001";
   const std::string secretKey = "test-secret-made-by-the-test-0123456789ab";
 
-  void SetUp() override {
-    std::filesystem::create_directories(dir / "bucket");
-    devserver::Options o;
-    o.bucket.dir = (dir / "bucket").string();
-    o.bucket.name = "show-bucket";
-    o.bucket.accessKeyId = accessKey;
-    o.bucket.secretAccessKey = engine::Secret(secretKey);
-    server = std::make_unique<devserver::DevServer>(o);
-    auto t = time;
-    server->setClock([t] { return t->epochMs() / 1000; });
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
-  }
+  void SetUp() override { server = testsupport::startBucketServer(dir / "bucket", "show-bucket", accessKey, secretKey, time); }
 
   engine::ObjectStoreSettings settings(bool virtualHost, std::string secret = {}) const {
     engine::ObjectStoreSettings s;

@@ -62,7 +62,7 @@ TEST_F(DevServerFixture, AccountsAreBoundToOneDeviceAndAnswersOnlyCountFromIt) {
 
   nlohmann::json answer{{"game_id", "7"}, {"question_id", "3"}, {"facebook_id", sly}, {"device_id", "phone-2"},
                         {"user_type", "1"}, {"answer", "2"}, {"score", "150"}};
-  EXPECT_EQ(result("insert_user_answer", answer), "wrong_device");
+  EXPECT_EQ(result("insert_user_answer", answer), "new device id");
   reg["attempt"] = "2";  // move the account to phone-2
   EXPECT_EQ(result("add_a_new_user_if_doesnt_exists_new_version", reg), "OK");
   EXPECT_EQ(result("insert_user_answer", answer), "OK");
@@ -71,6 +71,53 @@ TEST_F(DevServerFixture, AccountsAreBoundToOneDeviceAndAnswersOnlyCountFromIt) {
             R"({"header":{},"body":[{"facebook_id":"x'); DROP TABLE users; --","full_name":"Sly","total_score":150}]})");
   EXPECT_EQ(call("get_poll_results", {{"game_id", "7"}, {"poll_event_id", "3"}}),
             R"({"header":{},"body":[{"answer":"2","votes":1,"percentage":100.0}]})");
+}
+
+TEST_F(DevServerFixture, HighScoresAreTotalsOverTheLastDayWeekMonthOrAllTime) {
+  std::int64_t now = 1'700'000'000;
+  server.setClock([&now] { return now; });
+  const std::string ann = "10000000000000001", ben = "10000000000000002", cat = "10000000000000003";
+  for (const auto& [id, name] : {std::pair{ann, "Ann"}, std::pair{ben, "Ben"}, std::pair{cat, "Cat"}})
+    ASSERT_EQ(result("add_a_new_user_if_doesnt_exists_new_version",
+                     {{"facebook_id", id}, {"attempt", "1"}, {"device_id", "d-" + id}, {"full_name", name}}),
+              "OK");
+  auto answerAt = [&](const std::string& id, std::int64_t secondsAgo, int score) {
+    now = 1'700'000'000 - secondsAgo;
+    ASSERT_EQ(result("insert_user_answer", {{"game_id", "7"}, {"question_id", std::to_string(secondsAgo)},
+                                            {"facebook_id", id}, {"device_id", "d-" + id}, {"user_type", "1"},
+                                            {"answer", "1"}, {"score", std::to_string(score)}}),
+              "OK");
+  };
+  const std::int64_t hour = 3600, day = 24 * hour;
+  answerAt(ann, hour, 10);
+  answerAt(ann, 3 * day, 20);
+  answerAt(ann, 20 * day, 40);
+  answerAt(ann, 100 * day, 80);
+  answerAt(ben, 2 * hour, 25);
+  answerAt(ben, 29 * day, 100);
+  now = 1'700'000'000;
+  struct Case {
+    const char* period;
+    std::vector<std::pair<std::string, int>> rows;  // in reply order
+  };
+  for (const Case& c : {Case{"1", {{ben, 25}, {ann, 10}, {cat, 0}}},
+                        Case{"2", {{ann, 30}, {ben, 25}, {cat, 0}}},
+                        Case{"3", {{ben, 125}, {ann, 70}, {cat, 0}}},
+                        Case{"4", {{ann, 150}, {ben, 125}, {cat, 0}}}}) {
+    SCOPED_TRACE(c.period);
+    auto reply = nlohmann::json::parse(call("get_facebook_friends_highscores",
+                                            {{"friends_list_type", c.period},
+                                             {"friends_list", {cat, ann, "10000000000000009", ben, ann}}}));
+    std::vector<std::pair<std::string, int>> rows;
+    for (const auto& r : reply["body"]) rows.emplace_back(r["facebook_id"], r["total_score"]);
+    EXPECT_EQ(rows, c.rows);  // unknown ids left out, each id once
+  }
+}
+
+TEST_F(DevServerFixture, AnswerFromAnUnknownUserIsRefusedApartFromTheDeviceRefusal) {
+  EXPECT_EQ(result("insert_user_answer", {{"game_id", "7"}, {"question_id", "1"}, {"facebook_id", "nobody"},
+                                          {"device_id", "d"}, {"user_type", "1"}, {"answer", "1"}, {"score", "5"}}),
+            "unknown user");
 }
 
 TEST_F(DevServerFixture, LogsRawBodiesAndObeysFaultSwitches) {

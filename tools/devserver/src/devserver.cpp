@@ -26,6 +26,7 @@
 #include "engine/httpdate.hpp"
 #include "bucket.hpp"
 #include "game_api.hpp"
+#include "pages.hpp"
 #include "push.hpp"
 #include "store.hpp"
 #include "transport.hpp"
@@ -248,6 +249,7 @@ bool DevServer::start(std::string* error) {
     impl_->bucket->install(http);
   }
   impl_->geo.install(http);
+  installPages(http);
   impl_->push.configure(impl_->options.push);
   impl_->push.install(http);
   http.set_post_routing_handler([impl](const httplib::Request&, httplib::Response& res) {

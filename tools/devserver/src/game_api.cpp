@@ -5,7 +5,8 @@
 // Registration binds a Facebook user to one device: a known user on another
 // device gets "new device id" unless the request asks to move the account
 // (attempt "2"). An answer is stored only from the user's bound device
-// ("OK"), otherwise refused ("wrong_device"). Poll shares are counted from
+// ("OK"); from another device it is refused with "new device id", from an
+// unknown user with "unknown user". Poll shares are counted from
 // the stored answers of the poll's event; high scores are score totals over
 // a day, a week, a month or all time.
 #include "game_api.hpp"
@@ -70,7 +71,8 @@ ApiReply insertAnswer(const nlohmann::json& h, Store& store, std::int64_t now) {
   AnswerRecord a{field(h, "game_id"), field(h, "question_id"), field(h, "facebook_id"), field(h, "device_id"),
                  field(h, "user_type"), field(h, "answer"), wholeNumber(field(h, "score")), now};
   auto known = store.user(a.facebookId);
-  if (!known || known->deviceId != a.deviceId) return resultReply("wrong_device");
+  if (!known) return resultReply("unknown user");
+  if (known->deviceId != a.deviceId) return resultReply("new device id");
   store.addAnswer(a);
   return resultReply("OK");
 }

@@ -99,10 +99,11 @@ class JsonManagerApi : public engine::Object {
   // this device (`attempt` 1) or moves the account here (`attempt` 2). The
   // platform's device identifier is sent, never `device_id`. Missing values
   // are sent as: email "Unknown", address "Unknown", phone "1",
-  // onesignal_id "NoPush". On "new device id" the device alert is shown
-  // (yes: the same registration with attempt 2; no: `failure`). Success on
-  // "OK" only; any other reply, and a transport error, end in `failure`.
-  // Each call ends in at most one callback.
+  // onesignal_id "NoPush". Sent once. On "new device id" the device alert is
+  // shown and `isGuest_AlertShown` set (yes: the same registration with
+  // attempt 2; no: `failure`). `success` on "OK" only, after the analytics
+  // event "FACEBOOK> Login SUCCESSFULLY"; any other reply and a transport
+  // error end in `failure`. Each call ends in at most one callback.
   virtual void addFacebookUser(const HeaderValue& facebook_id, const HeaderValue& attempt,
                                const HeaderValue& device_id, const HeaderValue& full_name,
                                const std::optional<HeaderValue>& email,
@@ -110,13 +111,15 @@ class JsonManagerApi : public engine::Object {
                                const std::optional<HeaderValue>& phone,
                                const std::optional<HeaderValue>& onesignal_id, DoneCallback success,
                                DoneCallback failure = {}) = 0;
-  // "insert_user_answer": one answer of a registered player (user_type "1").
-  // A transport error shows the error screen; the device-mismatch refusal
-  // shows the device alert once per run (`isGuest_AlertShown`), and its yes
-  // re-binds the account and sends the answer once more.
+  // "insert_user_answer": one answer of a registered player (user_type "1"),
+  // sent once. "OK" is accepted. A transport error shows the error screen
+  // "scenes/errorScreen". "new device id" shows the device alert unless
+  // `isGuest_AlertShown` is set (and sets it); its yes re-binds the account
+  // to this device from the session's record and sends the answer once
+  // more. Any other reply is logged.
   virtual void updateUserScore(const HeaderValue& gameID, const HeaderValue& facebookID,
                                const HeaderValue& deviceID, const HeaderValue& questionID,
-                               const HeaderValue& answer, std::int64_t score) = 0;
+                               const HeaderValue& answer, const HeaderValue& score) = 0;
   // "get_facebook_friends_highscores": `scoreType` 1 daily, 2 weekly,
   // 3 monthly; the ids go as a JSON array of strings in the order given.
   // A reply (any status) goes to `success` as text; a transport error to

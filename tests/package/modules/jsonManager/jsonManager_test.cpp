@@ -12,6 +12,7 @@
 
 #include "devserver/devserver.hpp"
 #include "engine/log.hpp"
+#include "support/canned_game_server.hpp"
 #include "support/host_fixture.hpp"
 #include "support/raw_http_server.hpp"
 
@@ -294,20 +295,9 @@ TEST_F(JsonManagerFixture, PollVotesComeFromTheStoredAnswersInReplyOrder) {
 // Reply shapes the local server never sends, from a server that answers
 // every request with one fixed text.
 TEST(JsonManagerReplies, PollReplyMustBeABodyArrayOfAnswerAndPercentage) {
-  httplib::Server canned;
-  canned.set_keep_alive_max_count(1);  // stop() need not wait for idle connections
-  std::string reply;
-  canned.Post(R"(/api\.ashx)", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(reply, "application/json");
-  });
-  int port = canned.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { canned.listen_after_bind(); });
-
+  testsupport::CannedGameServer canned;
   testsupport::HostFixture f;
-  f.install(std::filesystem::path(DEBUG_DOCS_DIR) / "modules/jsonManager.so", "modules/jsonManager.so");
-  f.host->globals().hostName = "http://127.0.0.1:" + std::to_string(port);
-  auto json = std::dynamic_pointer_cast<game::JsonManagerApi>(
-      f.host->globals().deploy->runScript("modules/jsonManager.so", BaseDir::Documents));
+  auto json = testsupport::loadJsonManager(f, canned.baseUrl());
   struct Case {
     std::string text;
     bool result;
@@ -325,7 +315,7 @@ TEST(JsonManagerReplies, PollReplyMustBeABodyArrayOfAnswerAndPercentage) {
                         Case{R"([1,2])", false, {}},
                         Case{"<html>Server Error</html>", false, {}}}) {
     SCOPED_TRACE(c.text);
-    reply = c.text;
+    canned.setReply(c.text);
     std::optional<RequestResult> got;
     json->getPollResults(1, 2, [&](const RequestResult& res) { got = res; });
     f.host->loop().settle();
@@ -337,8 +327,6 @@ TEST(JsonManagerReplies, PollReplyMustBeABodyArrayOfAnswerAndPercentage) {
       for (const auto& v : *got->votes) answers.push_back(v.answerId);
     EXPECT_EQ(answers, c.answers);
   }
-  canned.stop();
-  serving.join();
 }
 
 namespace {
