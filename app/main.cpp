@@ -179,20 +179,20 @@ int main(int argc, char** argv) {
     loop.post([&host, &loop] {
       auto& G = host.globals();
       host.runBootstrap();
-      app::playAsDemoPlayer(G, host.settings());
-      // The demo plays the show without a touch: Play, once the menu is in.
-      if (host.settings().getBool("debug.autoPlay", false)) {
-        // The menu comes once the packages are in: looked for every 200 ms.
-        auto waitForMenu = std::make_shared<std::function<void()>>();
-        *waitForMenu = [&loop, &G, self = std::weak_ptr<std::function<void()>>(waitForMenu)] {
-          if (G.SceneRouter && G.SceneRouter->getSceneName("current") == "scenes/newMainMenu") {
-            loop.after(1000, [&G] { G.gameManager->init(); });
-            return;
-          }
-          if (auto again = self.lock()) loop.after(200, [again] { (*again)(); });
-        };
-        loop.after(200, [waitForMenu] { (*waitForMenu)(); });
-      }
+      // The menu comes once the packages are in and the modules have started
+      // (looked for every 200 ms): then the demo's player takes the session,
+      // and with debug.autoPlay the demo presses Play without a touch.
+      const bool autoPlay = host.settings().getBool("debug.autoPlay", false);
+      auto waitForMenu = std::make_shared<std::function<void()>>();
+      *waitForMenu = [&loop, &G, &host, autoPlay, self = std::weak_ptr<std::function<void()>>(waitForMenu)] {
+        if (G.SceneRouter && G.SceneRouter->getSceneName("current") == "scenes/newMainMenu") {
+          app::playAsDemoPlayer(G, host.settings());
+          if (autoPlay) loop.after(1000, [&G] { G.gameManager->init(); });
+          return;
+        }
+        if (auto again = self.lock()) loop.after(200, [again] { (*again)(); });
+      };
+      loop.after(200, [waitForMenu] { (*waitForMenu)(); });
     });
     loop.run();
   } catch (const std::exception& e) {
