@@ -441,8 +441,10 @@ void JsonManagerFurther::sendUserInfo(const std::optional<std::string>& newPhone
   engine::log("SENDING TO SERVER:");
   engine::log("fbID = " + u.fbID);
   engine::log("full_name = " + u.full_name);
-  engine::log("email = " + newEmail.value_or(u.email));
-  engine::log("phone = " + newPhone.value_or(u.phone));
+  // Personal data stays out of log lines: only whether each value is there.
+  auto given = [](const std::string& v) { return v.empty() ? std::string("(none)") : std::string("(given)"); };
+  engine::log("email = " + given(newEmail.value_or(u.email)));
+  engine::log("phone = " + given(newPhone.value_or(u.phone)));
   if (callback) callback();
 }
 

@@ -270,15 +270,18 @@ TEST_F(WrongKeyFixture, APushWithAnotherKeyIsRefusedAndShownAsNotOk) {
   EXPECT_FALSE(server.pushNotifications()[0].authorised);
 }
 
-TEST_F(FurtherFixture, SendUserInfoSendsNothingAndLogsTheRecordWithTheNewValues) {
+TEST_F(FurtherFixture, SendUserInfoSendsNothingAndLogsTheRecordWithoutItsPersonalData) {
   G().USER_INFO = {"1001", "Dana", "old@example.test", "050", {}};
   int done = 0;
   json->sendUserInfo(std::nullopt, "new@example.test", [&] { ++done; });
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_TRUE(log.contains("SENDING TO SERVER:"));
-  EXPECT_TRUE(log.contains("email = new@example.test"));
-  EXPECT_TRUE(log.contains("phone = 050"));
+  EXPECT_TRUE(log.contains("email = (given)"));
+  EXPECT_TRUE(log.contains("phone = (given)"));
+  for (const auto& line : log.lines())
+    for (const char* secret : {"new@example.test", "old@example.test", "050"})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(FurtherFixture, PictureManagersSkipNamesThatAreNotPlainAndCallBackOnce) {
