@@ -13,6 +13,7 @@
 // tokens; any other id gets no picture.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -291,6 +292,15 @@ class HighScoresScreen final : public engine::Scene, public menus::ScoreClientHo
                                 [&p](const ScoreRecord& r) { return r.facebook_id == p.id; });
       if (!listed) Friend_Results.push_back({p.id, p.name, "0"});
     }
+    REFRESH_TABLEVIEW_WITH_RESULTS();
+  }
+
+  // Highest score first (ties keep their order), then the rows again. The
+  // screen itself keeps the reply's order and does not call this.
+  void REORDER_LIST_BY_SCORE() {
+    auto score = [](const ScoreRecord& r) { return std::strtod(r.total_score.c_str(), nullptr); };
+    std::stable_sort(Friend_Results.begin(), Friend_Results.end(),
+                     [&score](const ScoreRecord& a, const ScoreRecord& b) { return score(a) > score(b); });
     REFRESH_TABLEVIEW_WITH_RESULTS();
   }
 

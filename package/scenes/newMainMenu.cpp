@@ -187,9 +187,9 @@ class MainMenu final : public engine::Scene, public game::MainMenuScreen {
     } else if (tag == "Play") {
       isGuest() ? Go_To_LoginScreen() : START_Game();
     } else if (tag == "Instructions") {
-      menus::route(G_, "scenes/InstructionsScreen", "fromBottom");
+      Go_To_Instructions_Screen();
     } else if (tag == "HighScores") {
-      menus::route(G_, "scenes/HighScoresScreen", "fromBottom");
+      Go_To_HighScores_Screen();
     } else if (tag == "Terms&Conditions") {
       Go_To_Webview_Screen(G_.TERMS_and_CONDITIONS_Link);
     } else if (tag == "PrivacyPolicy") {
@@ -198,6 +198,8 @@ class MainMenu final : public engine::Scene, public game::MainMenuScreen {
   }
 
   void Go_To_LoginScreen() { menus::route(G_, "scenes/loginScreen", "fromBottom"); }
+  void Go_To_Instructions_Screen() { menus::route(G_, "scenes/InstructionsScreen", "fromBottom"); }
+  void Go_To_HighScores_Screen() { menus::route(G_, "scenes/HighScoresScreen", "fromBottom"); }
 
   void Go_To_Webview_Screen(const std::string& url) {
     engine::log(" Go_To_Webview_Screen( _url ): " + url);

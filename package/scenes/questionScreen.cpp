@@ -61,7 +61,7 @@ constexpr double kTimeBarAboveCentre = 500;
 // point every 100 ms and by ten more at every half second past the first
 // 250 ms, never below 0; halves round upward. Worked in hundredths of a
 // point, so that the halves are exact.
-double calculateScore(std::int64_t elapsedMs, double questionPoints) {
+double Calculate_Score(std::int64_t elapsedMs, double questionPoints) {
   const std::int64_t t = elapsedMs - 250;
   // t/1000 to the nearest whole number, halves upward (t >= -250 here).
   const std::int64_t s = static_cast<std::int64_t>(std::floor((static_cast<double>(t) + 500) / 1000));
@@ -246,7 +246,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
     G_.eventsManager->setEventUserSelection(e->id, i);
     auto& game = *G_.gameManager;
     if (e->rightAnswer && *e->rightAnswer == i) {
-      double points = calculateScore(G_.svc.loop->nowMs() - questionStartTime_, e->score.value_or(0));
+      double points = Calculate_Score(G_.svc.loop->nowMs() - questionStartTime_, e->score.value_or(0));
       G_.userMainScore = decimal(scoreNumber(G_.userMainScore) + points);
       game.setNumCorrectAnswers(game.getNumCorrectAnswers() + 1);
       if (auto bonus = game.getSyncBonus()) {

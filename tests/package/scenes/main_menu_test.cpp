@@ -82,6 +82,11 @@ TEST_F(MainMenu, EveryReleasePlaysClickLogsTheTagThenActs) {
   fx.user->signIn("7", "Ana");
   fx.route("scenes/closedDoors");
   fx.route("scenes/newMainMenu");
+  fx.tap(*control("HighScores"));
+  EXPECT_EQ(fx.current(), "scenes/HighScoresScreen");
+
+  fx.route("scenes/closedDoors");
+  fx.route("scenes/newMainMenu");
   fx.tap(*control("Play"));
   EXPECT_EQ(fx.game->inits, 1);
   EXPECT_TRUE(fx.ui().activityIndicator());
