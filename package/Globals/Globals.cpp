@@ -19,8 +19,8 @@
 // of the app's resources, the default region stands and the package update
 // is skipped.
 //
-// Modules that do not exist yet (suspend handling, push) are left out of
-// the module start; the steps
+// Modules that do not exist yet (push) are left out of the module start;
+// the steps
 // keep their order so that each comes in at its place.
 #include <memory>
 #include <optional>
@@ -389,6 +389,8 @@ class Bootstrap final : public engine::Object {
   void START_APP_AFTER_SPLASH() {
     engine::log("START_APP_AFTER_SPLASH()");
     G_.IS_APP_FIRST_RUN = run<game::FileHandlerApi>("modules/fileHandler")->IS_APP_FIRST_RUN();
+    G_.LIFECYCLE_and_BACK =
+        G_.deploy->runScript(G_.ROOT_PATH + "modules/Lifecycle_and_Back" + SCRIPT_EXT, G_.ROOT_DIR);
     G_.STRINGS = run<game::StringTable>("pics/Strings");
     G_.USER = run<game::UserHandlerApi>("modules/USER_Handler");
     G_.SOUNDS = run<game::SoundsApi>("modules/Sounds");

@@ -88,6 +88,9 @@ struct LegacyUserInfo {
 // any addition; every reader takes either form.
 using ScoreValue = std::variant<double, std::string>;
 double scoreNumber(const ScoreValue& v);
+// A number as the running score's text ("50", "1234", "12.5"); the score in that form.
+std::string numberText(double v);
+std::string scoreText(const ScoreValue& v);
 
 struct Globals {
   Services svc;
