@@ -33,6 +33,7 @@ class ObjectStore;
 class DisplayObject;
 class Social;
 class Analytics;
+class Ads;
 }  // namespace engine
 
 namespace game {
@@ -44,6 +45,7 @@ class SoundsApi;
 class VisualHelperApi;
 class GameManagerApi;
 class EventsManagerApi;
+class AppodealApi;
 
 // Values of appState.
 inline constexpr int APP_STATE_MENU = 0;
@@ -69,6 +71,7 @@ struct Services {
   engine::ObjectStore* objectStore = nullptr;  // the bucket, as the launcher configured it
   engine::Social* social = nullptr;   // social sign-in and graph requests
   engine::Analytics* analytics = nullptr;  // named events of the screens and modules
+  engine::Ads* ads = nullptr;              // the advertising client
   bool isSimulator = false;
 };
 
@@ -144,6 +147,9 @@ struct Globals {
 
   // Set by the first scene.
   std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // The advertising wrapper, set only where advertising is on.
+  std::shared_ptr<game::AppodealApi> APPODEAL;
 
   // The waiting screen's progress ring over the countdown and its handle
   // picture, which the mini-game dims and restores; nothing builds them yet.
