@@ -1,6 +1,6 @@
 // Suspend, resume and the back key: the module run as the module start runs
 // it, over the real scene router, main menu and file helpers, with a game
-// stand-in that counts its calls and reports a game id the test sets.
+// stand-in that counts its calls and reports the game id the test sets.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,35 +14,6 @@
 
 namespace {
 
-class CountingGame final : public game::GameManagerApi {
- public:
-  void init() override { ++inits; }
-  void quit(std::optional<int>) override { ++quits; }
-  void pause() override {}
-  void unpause() override {}
-  void onSuspend() override { ++suspends; }
-  void onResume() override {
-    ++resumes;
-    scoreAtResume = scoreText(*score);
-  }
-  double getServerDelay() override { return 0; }
-  void setServerDelay(double) override {}
-  std::optional<std::string> getServerTime() override { return std::nullopt; }
-  std::optional<double> getGameID() override { return gameID; }
-  int getNumCorrectAnswers() override { return 0; }
-  void setNumCorrectAnswers(int) override {}
-  std::optional<double> getSyncBonus() override { return std::nullopt; }
-  void setSyncBonus(std::optional<double>) override {}
-  double getEventMinDuration(int) override { return 1; }
-  void changeState(int) override {}
-  void cancelTimers(bool) override {}
-
-  std::optional<double> gameID;
-  const ScoreValue* score = nullptr;  // the running score, read as onResume runs
-  std::string scoreAtResume;
-  int inits = 0, quits = 0, suspends = 0, resumes = 0;
-};
-
 engine::Settings settingsOn(const std::string& platform, std::optional<std::string> backKeyPlatform = {}) {
   nlohmann::json more = {{"device", {{"platformName", platform}}}};
   if (backKeyPlatform) more["lifecycle"] = {{"backKeyPlatform", *backKeyPlatform}};
@@ -50,12 +21,12 @@ engine::Settings settingsOn(const std::string& platform, std::optional<std::stri
 }
 
 struct Lifecycle : menutest::MenuHost {
-  std::shared_ptr<CountingGame> counting = std::make_shared<CountingGame>();
+  menutest::FakeGame& counting = *game;
+  std::string scoreAtResume;  // the running score as the game is set up again
   engine::LogCapture log;
 
   explicit Lifecycle(engine::Settings settings = settingsOn("Android")) : MenuHost("IL", std::move(settings)) {
-    G().gameManager = counting;
-    counting->score = &G().userMainScore;
+    game->onResumed = [this] { scoreAtResume = scoreText(G().userMainScore); };
     G().LIFECYCLE_and_BACK = G().deploy->runScript(G().ROOT_PATH + "modules/Lifecycle_and_Back.so", G().ROOT_DIR);
   }
 
@@ -92,11 +63,11 @@ TEST_F(LifecycleTest, BackDuringAGameQuitsItToTheMainMenu) {
     SCOPED_TRACE(screen);
     route("scenes/newMainMenu");
     route(screen, "slideLeft");
-    const int quitsBefore = counting->quits;
+    const int quitsBefore = counting.quits;
     G().appState = game::APP_STATE_GAME;
     EXPECT_TRUE(back());
     EXPECT_EQ(G().appState, game::APP_STATE_MENU);
-    EXPECT_EQ(counting->quits, quitsBefore + 1);
+    EXPECT_EQ(counting.quits, quitsBefore + 1);
     EXPECT_EQ(current(), "scenes/newMainMenu");
     EXPECT_FALSE(host->device().exitRequested());
     EXPECT_TRUE(log.contains("Current scene: " + std::string(screen)));
@@ -109,7 +80,7 @@ TEST_F(LifecycleTest, BackFromAnotherScreenOutsideAGameReturnsToTheMainMenu) {
   route("scenes/errorScreen", "slideLeft");
   EXPECT_TRUE(back());
   EXPECT_EQ(current(), "scenes/newMainMenu");
-  EXPECT_EQ(counting->quits, 0);
+  EXPECT_EQ(counting.quits, 0);
   EXPECT_FALSE(host->device().exitRequested());
 }
 
@@ -121,7 +92,7 @@ TEST_F(LifecycleTest, BackOnTheMainMenuClosesTheAppEvenUnderAnOverlay) {
   loop().advance(450);
   EXPECT_TRUE(back());
   EXPECT_TRUE(host->device().exitRequested());
-  EXPECT_EQ(counting->quits, 0);
+  EXPECT_EQ(counting.quits, 0);
 }
 
 TEST_F(LifecycleTest, BackWithNoCurrentScreenIsLoggedAndDoesNothingElse) {
@@ -164,31 +135,31 @@ TEST(LifecycleBackKeyPlatform, OnlyThePlatformThatTheSettingNamesHasTheBackKey) 
 
 TEST_F(LifecycleTest, ARunningScoreSurvivesSuspensionWithTheSameGameId) {
   G().appState = game::APP_STATE_GAME;
-  counting->gameID = 4711;
+  counting.gameID = 4711;
   G().userMainScore = std::string("1250");
   system(engine::SystemEventType::Suspend);
-  EXPECT_EQ(counting->suspends, 1);
+  EXPECT_EQ(counting.suspends, 1);
   ASSERT_TRUE(savedFileExists());
   EXPECT_EQ(savedFile(), (nlohmann::json{{"id", 4711}, {"score", "1250"}}));
 
   G().userMainScore = 0.0;  // whatever happened meanwhile
   system(engine::SystemEventType::Resume);
-  EXPECT_EQ(counting->resumes, 1);
-  EXPECT_EQ(counting->scoreAtResume, "1250") << "restored before the game is set up again";
+  EXPECT_EQ(counting.resumes, 1);
+  EXPECT_EQ(scoreAtResume, "1250") << "restored before the game is set up again";
   EXPECT_EQ(scoreNumber(G().userMainScore), 1250);
   EXPECT_FALSE(savedFileExists());
 }
 
 TEST_F(LifecycleTest, ASavedScoreOfAnotherGameIsNotRestored) {
   G().appState = game::APP_STATE_GAME;
-  counting->gameID = 4711;
+  counting.gameID = 4711;
   G().userMainScore = 300.0;
   system(engine::SystemEventType::Suspend);
   EXPECT_EQ(savedFile(), (nlohmann::json{{"id", 4711}, {"score", "300"}}));
-  counting->gameID = 4712;
+  counting.gameID = 4712;
   system(engine::SystemEventType::Resume);
   EXPECT_EQ(scoreNumber(G().userMainScore), 0);
-  EXPECT_EQ(counting->resumes, 1);
+  EXPECT_EQ(counting.resumes, 1);
   EXPECT_FALSE(savedFileExists());
 }
 
@@ -197,16 +168,16 @@ TEST_F(LifecycleTest, SuspensionBeforeAnyProgrammeWritesNothingAndRemovesAnOlder
   G().appState = game::APP_STATE_GAME;
   G().userMainScore = 90.0;
   system(engine::SystemEventType::Suspend);
-  EXPECT_EQ(counting->suspends, 1);
+  EXPECT_EQ(counting.suspends, 1);
   EXPECT_FALSE(savedFileExists());
   system(engine::SystemEventType::Resume);
   EXPECT_EQ(scoreNumber(G().userMainScore), 0);
-  EXPECT_EQ(counting->resumes, 1);
+  EXPECT_EQ(counting.resumes, 1);
 }
 
 TEST_F(LifecycleTest, ADamagedSavedFileRestoresNothingAndIsRemoved) {
   G().appState = game::APP_STATE_GAME;
-  counting->gameID = 7;
+  counting.gameID = 7;
   for (const char* text : {"not json", "[1,2]", R"({"score":"50"})", R"({"id":"7","score":"50"})", R"({"id":7})"}) {
     SCOPED_TRACE(text);
     ASSERT_TRUE(host->storage().write(engine::BaseDir::Temporary, "tempScore.txt", text));
@@ -219,22 +190,22 @@ TEST_F(LifecycleTest, ADamagedSavedFileRestoresNothingAndIsRemoved) {
 
 TEST_F(LifecycleTest, InTheMenuSuspensionAndResumptionTouchNothing) {
   ASSERT_TRUE(host->storage().write(engine::BaseDir::Temporary, "tempScore.txt", R"({"id":1,"score":"90"})"));
-  counting->gameID = 1;
+  counting.gameID = 1;
   G().userMainScore = 40.0;
   system(engine::SystemEventType::Suspend);
   system(engine::SystemEventType::Resume);
   EXPECT_EQ(scoreNumber(G().userMainScore), 40);
-  EXPECT_EQ(counting->suspends + counting->resumes, 0);
+  EXPECT_EQ(counting.suspends + counting.resumes, 0);
   EXPECT_EQ(savedFile(), (nlohmann::json{{"id", 1}, {"score", "90"}}));
   EXPECT_TRUE(log.contains("SUSPEND: score 40, game id 1"));
 }
 
 TEST_F(LifecycleTest, StartExitAndOpenDoNothing) {
   G().appState = game::APP_STATE_GAME;
-  counting->gameID = 1;
+  counting.gameID = 1;
   system(engine::SystemEventType::Open);
   system(engine::SystemEventType::Start);
-  EXPECT_EQ(counting->suspends + counting->resumes + counting->quits, 0);
+  EXPECT_EQ(counting.suspends + counting.resumes + counting.quits, 0);
   EXPECT_FALSE(savedFileExists());
 }
 
