@@ -27,6 +27,7 @@ struct Lifecycle : menutest::MenuHost {
 
   explicit Lifecycle(engine::Settings settings = settingsOn("Android")) : MenuHost("IL", std::move(settings)) {
     game->onResumed = [this] { scoreAtResume = scoreText(G().userMainScore); };
+    G().eventsManager = runModule<game::EventsManagerApi>("eventsManager");  // the game-end screen reads it
     G().LIFECYCLE_and_BACK = G().deploy->runScript(G().ROOT_PATH + "modules/Lifecycle_and_Back.so", G().ROOT_DIR);
   }
 
