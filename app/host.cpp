@@ -30,6 +30,8 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   device_ = std::make_unique<engine::Device>(*loop_, *storage_, settings_);
   social_ = engine::makeDesktopSocial(*loop_, *http_, *storage_, engine::SocialOptions::fromSettings(settings_));
   analytics_ = std::make_unique<engine::Analytics>(engine::AnalyticsOptions::fromSettings(settings_));
+  ads_ = std::make_unique<engine::StandInAds>(*loop_);
+  push_ = std::make_unique<engine::Push>(*loop_, [d = device_.get()] { return d->deviceId(); });
   transitions_ = std::make_unique<engine::Transitions>(*loop_, 1000 / config::kFps);
   display_ = std::make_unique<engine::Display>(*loop_, *storage_, config::kContentWidth, config::kContentHeight);
   engine::RendererOptions screen;
@@ -66,6 +68,8 @@ Host::Host(HostOptions options) : settings_(std::move(options.settings)) {
   G_.svc.objectStore = objectStore_.get();
   G_.svc.social = social_.get();
   G_.svc.analytics = analytics_.get();
+  G_.svc.ads = ads_.get();
+  G_.svc.push = push_.get();
   G_.svc.isSimulator = settings_.getBool("device.simulator", false);
   deploy_ = std::make_shared<game::Deploy>(G_, *storage_, G_.svc.isSimulator);
   G_.deploy = deploy_;
@@ -91,6 +95,8 @@ Host::~Host() {
   display_.reset();
   transitions_.reset();
   // 4. The core services; the loop last, with whatever work is still queued.
+  push_.reset();
+  ads_.reset();
   social_.reset();
   device_.reset();
   analytics_.reset();

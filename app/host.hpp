@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/ads.hpp"
 #include "engine/analytics.hpp"
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
@@ -15,6 +16,7 @@
 #include "engine/http.hpp"
 #include "engine/loop.hpp"
 #include "engine/objectstore.hpp"
+#include "engine/push.hpp"
 #include "engine/render.hpp"
 #include "engine/scene.hpp"
 #include "engine/settings.hpp"
@@ -64,6 +66,9 @@ class Host {
   engine::Device& device() { return *device_; }
   engine::Social& social() { return *social_; }
   engine::Analytics& analytics() { return *analytics_; }
+  engine::Push& push() { return *push_; }
+  // The advertising client: the stand-in, which loads no ad unless told to.
+  engine::StandInAds& ads() { return *ads_; }
   const engine::Settings& settings() const { return settings_; }
   Globals& globals() { return G_; }
   game::Deploy& deploy() { return *deploy_; }
@@ -98,6 +103,8 @@ class Host {
   std::unique_ptr<engine::Device> device_;
   std::unique_ptr<engine::Social> social_;
   std::unique_ptr<engine::Analytics> analytics_;
+  std::unique_ptr<engine::Push> push_;
+  std::unique_ptr<engine::StandInAds> ads_;
   std::unique_ptr<engine::Transitions> transitions_;
   std::unique_ptr<engine::Display> display_;
   std::unique_ptr<engine::NativeUi> ui_;

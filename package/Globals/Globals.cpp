@@ -19,9 +19,7 @@
 // of the app's resources, the default region stands and the package update
 // is skipped.
 //
-// Modules that do not exist yet (suspend handling, push) are left out of
-// the module start; the steps
-// keep their order so that each comes in at its place.
+// The module start runs its steps in their fixed order.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +30,7 @@
 
 #include "engine/analytics.hpp"
 #include "engine/archive.hpp"
+#include "engine/push.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/http.hpp"
@@ -389,6 +388,8 @@ class Bootstrap final : public engine::Object {
   void START_APP_AFTER_SPLASH() {
     engine::log("START_APP_AFTER_SPLASH()");
     G_.IS_APP_FIRST_RUN = run<game::FileHandlerApi>("modules/fileHandler")->IS_APP_FIRST_RUN();
+    G_.LIFECYCLE_and_BACK =
+        G_.deploy->runScript(G_.ROOT_PATH + "modules/Lifecycle_and_Back" + SCRIPT_EXT, G_.ROOT_DIR);
     G_.STRINGS = run<game::StringTable>("pics/Strings");
     G_.USER = run<game::UserHandlerApi>("modules/USER_Handler");
     G_.SOUNDS = run<game::SoundsApi>("modules/Sounds");
@@ -409,6 +410,7 @@ class Bootstrap final : public engine::Object {
     G_.IdsAvailable = [&G = G_](const std::string& playerId, const std::string& pushToken) {
       if (G.USER) G.USER->oneSignalID = playerId;
     };
+    startPush();
     G_.appState = game::APP_STATE_MENU;
     G_.userMainScore = 0.0;
     G_.EVENTS_FILE_NAME = "events.xml";
@@ -418,6 +420,21 @@ class Bootstrap final : public engine::Object {
     G_.USER->Init([self = guard()] {
       if (auto* b = self.get()) b->GO_TO_FIRST_SCENE();
     });
+  }
+
+  // The push client, with the region's application and the one sender
+  // project number; the device's ids go to IdsAvailable.
+  void startPush() {
+    auto* push = G_.svc.push;
+    if (!push) return;
+    const std::string sender = G_.svc.settings ? G_.svc.settings->getString("push.senderProjectNumber") : "";
+    push->init(pushAppId_, sender, G_.ONE_SIGNAL_LISTENER);
+    for (const auto& [name, value] : push->members()) engine::log(name + " = " + value);
+    engine::log("Latest");
+    const nlohmann::json tag = {{"Region", G_.REGION}};
+    engine::log(tag.dump());
+    push->sendTag("Region", G_.REGION);
+    push->idsAvailable(G_.IdsAvailable);
   }
 
   // The analytics client, with the region's account. The host owns it; the

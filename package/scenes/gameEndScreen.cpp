@@ -19,6 +19,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "game/globals.hpp"
+#include "game/modules/Appodeal.hpp"
 #include "game/modules/Sounds.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game/modules/gameManager.hpp"
@@ -127,8 +128,10 @@ class GameEndScreen final : public engine::Scene {
   // With advertising on, an interstitial comes first and then runs next as
   // its after-ad step; with advertising off, next runs at once.
   void afterInterstitial(const std::function<void()>& next) {
-    if (!G_.TURN_ADS_OFF) engine::log("advertising: no interstitial client; going on without the ad");
-    next();
+    if (game::advertisingOn(G_))
+      G_.APPODEAL->show(engine::kAdInterstitial, {}, next);
+    else
+      next();
   }
 
   void START_Game() {

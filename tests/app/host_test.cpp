@@ -72,6 +72,12 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   ASSERT_TRUE(G.USER);
   EXPECT_TRUE(G.USER->isGuest);  // a fresh install: nobody has signed in
   EXPECT_TRUE(G.IS_APP_FIRST_RUN);
+  // The push client was started with the region's tag and reports the
+  // device's ids to IdsAvailable.
+  EXPECT_TRUE(f.host->push().initialised());
+  EXPECT_EQ(f.host->push().tags().at("Region"), "IL");
+  f.host->loop().settle();
+  EXPECT_FALSE(G.USER->oneSignalID.empty());
   G.IdsAvailable("player-1", "token");
   EXPECT_EQ(G.USER->oneSignalID, "player-1");
   EXPECT_DOUBLE_EQ(G._Actual_Top, -210);
@@ -83,7 +89,8 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   EXPECT_EQ(f.host->scenes().getSceneName("current"), "scenes.scene1");
   // The start's lines, in their order.
   std::vector<std::string> expected = {"CONTINUE_AFTER_REGION_IS_SET()", "IS_DEBUG = true", "START_APP()",
-                                       "START_APP_AFTER_SPLASH()", "FILL_PROGRESS_BAR 5", "GO_TO_FIRST_SCENE()",
+                                       "START_APP_AFTER_SPLASH()", "Latest", R"({"Region":"IL"})",
+                                       "FILL_PROGRESS_BAR 5", "GO_TO_FIRST_SCENE()",
                                        "IS_APP_FIRST_RUN = true", "I'M NOT RUNNING AD!!",
                                        "GETTING RID OF SPLASH ITEMS", "STARTING FIRST SCENE:",
                                        "CODE_VERSION       = v0.2", "RESOURCES_VERSION  = IL_v0.2"};

@@ -44,7 +44,8 @@ struct ShowRun : testsupport::GameHost {
 
   // The show file from tools/devserver/shows, starting `leadSeconds` after
   // the virtual clock's start.
-  ShowRun(const std::string& showFile, std::int64_t leadSeconds) {
+  ShowRun(const std::string& showFile, std::int64_t leadSeconds, engine::Settings settings = {})
+      : GameHost(std::move(settings)) {
     auto t = time;
     server.setClock([t] { return t->epochMs() / 1000; });
     std::string error;

@@ -32,7 +32,8 @@ class Push : public Object {
   // player id, push token.
   using IdsHandler = std::function<void(const std::string&, const std::string&)>;
 
-  Push(Loop& loop, std::string deviceId);
+  // deviceId is asked only once the ids are reported.
+  Push(Loop& loop, std::function<std::string()> deviceId);
   Push(const Push&) = delete;
   Push& operator=(const Push&) = delete;
 
@@ -55,7 +56,7 @@ class Push : public Object {
   void reportIds();
 
   Loop& loop_;
-  std::string deviceId_;
+  std::function<std::string()> deviceId_;
   std::string appId_, senderId_;
   bool initialised_ = false;
   NotificationHandler onNotification_;

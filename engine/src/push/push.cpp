@@ -6,7 +6,7 @@
 
 namespace engine {
 
-Push::Push(Loop& loop, std::string deviceId) : loop_(loop), deviceId_(std::move(deviceId)) {}
+Push::Push(Loop& loop, std::function<std::string()> deviceId) : loop_(loop), deviceId_(std::move(deviceId)) {}
 
 void Push::init(std::string appId, std::string senderId, NotificationHandler onNotification) {
   appId_ = std::move(appId);
@@ -33,7 +33,7 @@ void Push::reportIds() {
     auto* me = self.get();
     if (!me || !me->onIds_) return;
     // A player id of the service's shape, the same for this device every time.
-    const std::string h = sha256Hex("push player " + me->appId_ + " " + me->deviceId_);
+    const std::string h = sha256Hex("push player " + me->appId_ + " " + (me->deviceId_ ? me->deviceId_() : std::string()));
     const std::string id = h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) +
                            "-" + h.substr(20, 12);
     me->onIds_(id, "");

@@ -34,6 +34,8 @@ class DisplayObject;
 class Social;
 class Analytics;
 class XmlDocument;
+class Ads;
+class Push;
 }  // namespace engine
 
 namespace game {
@@ -45,6 +47,7 @@ class SoundsApi;
 class VisualHelperApi;
 class GameManagerApi;
 class EventsManagerApi;
+class AppodealApi;
 
 // Values of appState.
 inline constexpr int APP_STATE_MENU = 0;
@@ -70,6 +73,8 @@ struct Services {
   engine::ObjectStore* objectStore = nullptr;  // the bucket, as the launcher configured it
   engine::Social* social = nullptr;   // social sign-in and graph requests
   engine::Analytics* analytics = nullptr;  // named events of the screens and modules
+  engine::Push* push = nullptr;            // the push client
+  engine::Ads* ads = nullptr;              // the advertising client
   bool isSimulator = false;
 };
 
@@ -95,6 +100,9 @@ struct QuestionInfo {
 // any addition; every reader takes either form.
 using ScoreValue = std::variant<double, std::string>;
 double scoreNumber(const ScoreValue& v);
+// A number as the running score's text ("50", "1234", "12.5"); the score in that form.
+std::string numberText(double v);
+std::string scoreText(const ScoreValue& v);
 
 struct Globals {
   Services svc;
@@ -148,6 +156,9 @@ struct Globals {
 
   // Set by the first scene.
   std::shared_ptr<game::SceneRouterApi> SceneRouter;
+
+  // The advertising wrapper, set only where advertising is on.
+  std::shared_ptr<game::AppodealApi> APPODEAL;
 
   // The waiting screen's progress ring over the countdown and its handle
   // picture, which the mini-game dims and restores; nothing builds them yet.

@@ -28,14 +28,6 @@ constexpr bool isSyncPosition(int index) {
   return false;
 }
 
-// A number as the running score's text: "50", "1234", "12.5".
-std::string numberText(double v) {
-  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 std::string symbolTag(int k) { return "pic" + std::to_string(k); }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(Push, IdsAreReportedFromTheLoopOnceInitialisedAndStayTheSameForTheDevice) {
   engine::Loop loop;
   std::vector<std::string> ids;
   {
-    engine::Push push(loop, "device-1");
+    engine::Push push(loop, [] { return std::string("device-1"); });
     push.idsAvailable([&](const std::string& player, const std::string&) { ids.push_back(player); });
     loop.settle();
     EXPECT_TRUE(ids.empty()) << "not before init";
@@ -26,10 +26,10 @@ TEST(Push, IdsAreReportedFromTheLoopOnceInitialisedAndStayTheSameForTheDevice) {
     push.sendTag("Region", "IL");
     EXPECT_EQ(push.tags().at("Region"), "IL");
   }
-  engine::Push again(loop, "device-1");
+  engine::Push again(loop, [] { return std::string("device-1"); });
   again.init("app", "sender", nullptr);
   again.idsAvailable([&](const std::string& player, const std::string&) { ids.push_back(player); });
-  engine::Push other(loop, "device-2");
+  engine::Push other(loop, [] { return std::string("device-2"); });
   other.init("app", "sender", nullptr);
   other.idsAvailable([&](const std::string& player, const std::string&) { ids.push_back(player); });
   loop.settle();
@@ -41,7 +41,7 @@ TEST(Push, IdsAreReportedFromTheLoopOnceInitialisedAndStayTheSameForTheDevice) {
 TEST(Push, ANotificationReachesTheHandlerFromTheLoopAndNothingAfterTheClientIsGone) {
   engine::Loop loop;
   int heard = 0;
-  auto push = std::make_unique<engine::Push>(loop, "d");
+  auto push = std::make_unique<engine::Push>(loop, [] { return std::string("d"); });
   push->init("app", "sender", [&](const std::string& message, const nlohmann::json& data, bool active) {
     ++heard;
     EXPECT_EQ(message, "Tonight at nine");

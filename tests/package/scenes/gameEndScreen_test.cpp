@@ -4,8 +4,10 @@
 // leaves first.
 #include <cmath>
 
+#include "engine/ads.hpp"
 #include "engine/device.hpp"
 #include "engine/ui.hpp"
+#include "game/modules/Appodeal.hpp"
 #include "game/modules/eventsManager.hpp"
 #include "game_screens.hpp"
 #include "support/programme.hpp"
@@ -17,7 +19,9 @@ using screentest::GameScreens;
 constexpr const char* kGameEnd = "scenes/gameEndScreen";
 
 struct GameEnd : GameScreens {
-  GameEnd() { G().IS_DEBUG = false; }  // the release's restart
+  explicit GameEnd(engine::Settings settings = {}) : GameScreens("IL", std::move(settings)) {
+    G().IS_DEBUG = false;  // the release's restart
+  }
 
   // A parsed programme of that many questions, with a poll and a text beside them.
   void programmeOf(int questions) {
@@ -45,6 +49,26 @@ struct GameEnd : GameScreens {
     return out;
   }
   double gameId = 1;
+};
+
+engine::Settings withAdKey() {
+  engine::Settings s;
+  s.set("device.platformName", "Android");
+  s.set("ads.appKey.android", "00112233445566778899aabbccddeeff0011223344556677");
+  return s;
+}
+
+// Advertising switched on, as a start-up with ads would leave it.
+struct GameEndWithAds : GameEnd {
+  GameEndWithAds() : GameEnd(withAdKey()) {
+    G().TURN_ADS_OFF = false;
+    G().APPODEAL = runModule<game::AppodealApi>("Appodeal");
+    loop().advance(1);
+  }
+  int lines(const std::string& line) {
+    const auto all = log.lines();
+    return static_cast<int>(std::count(all.begin(), all.end(), line));
+  }
 };
 
 }  // namespace
@@ -164,4 +188,33 @@ TEST_F(GameEnd, TheDebugBuildShowsAnAlertInsteadOfTheTimer) {
   EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
   loop().advance(20'000);
   EXPECT_EQ(calls("init"), 0);
+}
+
+TEST_F(GameEndWithAds, TheRestartWaitsForTheInterstitialBehindTheNotice) {
+  host->ads().setFill(true);
+  loop().advance(1);
+  programmeOf(3);
+  showGameEnd();
+  loop().advance(10'000);
+  EXPECT_EQ(G().SceneRouter->getSceneName("overlay"), game::PRE_AD_OVERLAY);
+  loop().advance(250);
+  EXPECT_EQ(lines("CALL CALLBACK FROM SCENE"), 1);
+  ASSERT_EQ(host->ads().shown().size(), 1u);
+  EXPECT_EQ(calls("init"), 0) << "the next game waits for the ad";
+  host->ads().closeAd(engine::kAdInterstitial);
+  loop().advance(450);
+  EXPECT_EQ(calls("init"), 1);
+  EXPECT_EQ(G().SceneRouter->getSceneName("overlay"), std::nullopt);
+  loop().advance(30'000);
+  EXPECT_EQ(calls("init"), 1);
+  EXPECT_EQ(lines("CALL CALLBACK FROM SCENE"), 1);
+}
+
+TEST_F(GameEndWithAds, WithNoAdReadyTheRestartFollowsTheTimer) {
+  programmeOf(3);
+  showGameEnd();
+  loop().advance(10'000);
+  EXPECT_EQ(calls("init"), 1);
+  EXPECT_TRUE(log.contains("**** CANNOT SHOW. NOT LOADED YET"));
+  EXPECT_EQ(G().SceneRouter->getSceneName("overlay"), std::nullopt);
 }

@@ -77,12 +77,15 @@ class FakeGame final : public game::GameManagerApi {
   void quit(std::optional<int>) override { ++quits; }
   void pause() override {}
   void unpause() override {}
-  void onSuspend() override {}
-  void onResume() override {}
+  void onSuspend() override { ++suspends; }
+  void onResume() override {
+    ++resumes;
+    if (onResumed) onResumed();
+  }
   double getServerDelay() override { return 0; }
   void setServerDelay(double) override {}
   std::optional<std::string> getServerTime() override { return serverTime; }
-  std::optional<double> getGameID() override { return std::nullopt; }
+  std::optional<double> getGameID() override { return gameID; }
   int getNumCorrectAnswers() override { return 0; }
   void setNumCorrectAnswers(int) override {}
   std::optional<double> getSyncBonus() override { return std::nullopt; }
@@ -91,7 +94,9 @@ class FakeGame final : public game::GameManagerApi {
   void changeState(int) override {}
   void cancelTimers(bool) override {}
   std::optional<std::string> serverTime;
-  int inits = 0, quits = 0;
+  std::optional<double> gameID;
+  std::function<void()> onResumed;
+  int inits = 0, quits = 0, suspends = 0, resumes = 0;
 };
 
 inline engine::Settings menuSettings(nlohmann::json more = nlohmann::json::object()) {

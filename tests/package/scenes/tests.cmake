@@ -64,3 +64,13 @@ add_dependencies(package_extra_screens_tests scripts)
 if(TARGET artwork)
   add_dependencies(package_extra_screens_tests artwork)
 endif()
+
+add_gtest(package_pre_ad_notice_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pre_ad_notice_test.cpp
+  LIBS app_host)
+target_compile_definitions(package_pre_ad_notice_tests PRIVATE
+  RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}" SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+add_dependencies(package_pre_ad_notice_tests scripts)
+if(TARGET artwork)
+  add_dependencies(package_pre_ad_notice_tests artwork)
+endif()
