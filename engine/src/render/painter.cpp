@@ -247,12 +247,14 @@ void Painter::drawLine(const Line& l, const Affine& m, double alpha) {
   if (!v.empty()) fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba) {
+SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba, bool opaque) {
   if (w <= 0 || h <= 0) return nullptr;
-  // ARGB8888 is what SDL's blitters and most GPUs take fastest.
+  // ARGB8888 is what SDL's blitters and most GPUs take fastest; an opaque
+  // picture without its alpha (XRGB8888) is blended faded on a fast path.
+  const Uint32 format = opaque && options_.opaqueWithoutAlpha ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
   std::vector<std::uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
-  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, argb.data(), w * 4);
+  SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -274,11 +276,11 @@ void Painter::made(Entry& e) {
 Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
   auto& e = use(pixmaps_[p.id]);
   if (!e.made) {
-    e.tex = upload(p.w, p.h, p.rgba.data());
     e.w = p.w;
     e.h = p.h;
     e.opaque = true;
     for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
+    e.tex = upload(p.w, p.h, p.rgba.data(), e.opaque);
     if (!e.opaque) {
       for (int y = 0, run = 0; y < p.h; ++y) {
         bool solid = true;
@@ -351,12 +353,26 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
-    startDrawing(e.opaque && byte(alpha) == 255 && coversTarget(m, b));
-    SDL_SetTextureAlphaMod(tex, byte(alpha));
+    const Uint8 a8 = byte(alpha);
+    const bool cover = e.opaque && coversTarget(m, b);
+    // The first thing drawn, opaque over the whole target but faded: over
+    // the clear's black that is the picture times its alpha, written.
+    const bool darkened = cover && a8 < 255 && clearPending_ && options_.writeFadedCover;
+    if (darkened) clearPending_ = false;
+    startDrawing(cover && a8 == 255);
+    SDL_SetTextureAlphaMod(tex, darkened ? 255 : a8);
+    if (darkened) {
+      SDL_SetTextureColorMod(tex, a8, a8, a8);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    }
     if (flip)
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
       SDL_RenderCopyF(r_, tex, nullptr, &dst);
+    if (darkened) {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
     return;
   }
   if (rgba && software_ && options_.resampleTurned && drawResampled(rgba, e.w, e.h, m, b, alpha)) return;
