@@ -353,26 +353,12 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
-    const Uint8 a8 = byte(alpha);
-    const bool cover = e.opaque && coversTarget(m, b);
-    // The first thing drawn, opaque over the whole target but faded: over
-    // the clear's black that is the picture times its alpha, written.
-    const bool darkened = cover && a8 < 255 && clearPending_ && options_.writeFadedCover;
-    if (darkened) clearPending_ = false;
-    startDrawing(cover && a8 == 255);
-    SDL_SetTextureAlphaMod(tex, darkened ? 255 : a8);
-    if (darkened) {
-      SDL_SetTextureColorMod(tex, a8, a8, a8);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    }
+    startDrawing(e.opaque && byte(alpha) == 255 && coversTarget(m, b));
+    SDL_SetTextureAlphaMod(tex, byte(alpha));
     if (flip)
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
       SDL_RenderCopyF(r_, tex, nullptr, &dst);
-    if (darkened) {
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    }
     return;
   }
   if (rgba && software_ && options_.resampleTurned && drawResampled(rgba, e.w, e.h, m, b, alpha)) return;

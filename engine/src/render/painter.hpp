@@ -7,9 +7,7 @@
 // CPU into one streaming texture when the renderer is SDL's software one
 // (its triangle path costs several times more); anything else turned goes
 // through SDL_RenderGeometry. The clear is left out when the first thing
-// drawn is opaque and covers the whole target; when that first cover is
-// faded (a cross-fade's lower screen) it is written darkened instead of
-// blended over the black. Opaque pictures are kept without an alpha channel:
+// drawn is opaque and covers the whole target. Opaque pictures are kept without an alpha channel:
 // SDL's software renderer blends those at a faded alpha several times
 // faster than pictures with one. Textures are kept while in
 // use and dropped when unused for a while, or least recently used first
@@ -40,7 +38,6 @@ class Painter {
     bool writeOpaqueFills = true;  // and the opaque rows of pictures at their own size
     bool resampleTurned = true;
     bool opaqueWithoutAlpha = true;  // opaque pictures as XRGB textures
-    bool writeFadedCover = true;     // the first cover at a fade, darkened, not blended over black
     // Textures unused this long (ms) are dropped; beyond the budget the
     // least recently used go first. Those of the frame being drawn stay.
     std::int64_t keepMs = 5'000;
