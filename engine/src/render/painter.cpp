@@ -51,8 +51,10 @@ Painter::~Painter() {
   for (auto* cache : {&texts_, &masked_})
     for (auto& [k, e] : *cache)
       if (e.tex) SDL_DestroyTexture(e.tex);
-  for (auto& [k, e] : pixmaps_)
+  for (auto& [k, e] : pixmaps_) {
     if (e.tex) SDL_DestroyTexture(e.tex);
+    if (e.solid) SDL_DestroyTexture(e.solid);
+  }
   if (stream_) SDL_DestroyTexture(stream_);
 }
 
@@ -372,27 +374,41 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
   fillTriangles(v, 4, idx, 6, tex);
 }
 
-// A picture with see-through edges drawn opaque at its own size, on whole
-// pixels: its opaque rows are copied, the rest blended (blending an opaque
-// pixel gives that pixel: the same picture, for less).
-bool Painter::drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha) {
-  if (e.opaque || !options_.writeOpaqueFills || byte(alpha) != 255 || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+// A picture with see-through edges drawn at its own size, on whole pixels:
+// its opaque rows are copied, the rest blended (blending an opaque pixel
+// gives that pixel: the same picture, for less). Drawn faded, those rows are
+// blended from a copy of them without alpha: the same sum, on SDL's fast path.
+bool Painter::drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
+  const Uint8 a8 = byte(alpha);
+  if (e.opaque || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+  if (a8 == 255 ? !options_.writeOpaqueFills : !options_.opaqueWithoutAlpha || !rgba) return false;
   if ((e.solidEnd - e.solidTop) * 4 < e.h) return false;  // too little to be worth three copies
   Bounds pb = m.apply(b);
   int x = static_cast<int>(std::lround(pb.xMin)), y = static_cast<int>(std::lround(pb.yMin));
   auto whole = [](double v, double to) { return std::fabs(v - to) < 1e-6; };
   if (!whole(pb.xMin, x) || !whole(pb.yMin, y) || !whole(pb.width(), e.w) || !whole(pb.height(), e.h)) return false;
+  if (a8 < 255 && !e.solid) {
+    const std::size_t row = static_cast<std::size_t>(e.w) * 4;
+    e.solid = upload(e.w, e.solidEnd - e.solidTop, rgba + row * e.solidTop, true);
+    if (!e.solid) return false;
+    bytes_ += e.solidBytes();
+  }
   startDrawing();
-  SDL_SetTextureAlphaMod(e.tex, 255);
-  auto rows = [&](int from, int to, SDL_BlendMode mode) {
+  SDL_SetTextureAlphaMod(e.tex, a8);
+  auto rows = [&](SDL_Texture* tex, int from, int to, int texTop, SDL_BlendMode mode) {
     if (to <= from) return;
-    SDL_SetTextureBlendMode(e.tex, mode);
-    SDL_Rect src{0, from, e.w, to - from}, dst{x, y + from, e.w, to - from};
-    SDL_RenderCopy(r_, e.tex, &src, &dst);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_Rect src{0, from - texTop, e.w, to - from}, dst{x, y + from, e.w, to - from};
+    SDL_RenderCopy(r_, tex, &src, &dst);
   };
-  rows(0, e.solidTop, SDL_BLENDMODE_BLEND);
-  rows(e.solidTop, e.solidEnd, SDL_BLENDMODE_NONE);
-  rows(e.solidEnd, e.h, SDL_BLENDMODE_BLEND);
+  rows(e.tex, 0, e.solidTop, 0, SDL_BLENDMODE_BLEND);
+  if (a8 == 255) {
+    rows(e.tex, e.solidTop, e.solidEnd, 0, SDL_BLENDMODE_NONE);
+  } else {
+    SDL_SetTextureAlphaMod(e.solid, a8);
+    rows(e.solid, e.solidTop, e.solidEnd, e.solidTop, SDL_BLENDMODE_BLEND);
+  }
+  rows(e.tex, e.solidEnd, e.h, 0, SDL_BLENDMODE_BLEND);
   SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   return true;
 }
@@ -483,7 +499,7 @@ void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
   if (!e) return;
   // An opaque picture drawn opaque is a plain copy: no blending.
   SDL_SetTextureBlendMode(e->tex, e->opaque && alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (!masked && drawSolidRows(*e, m, b, alpha)) return;
+  if (!masked && drawSolidRows(*e, img.pixmap->rgba.data(), m, b, alpha)) return;
   drawTexture(*e, masked ? (e->rgba.empty() ? nullptr : e->rgba.data()) : img.pixmap->rgba.data(), m, b, alpha);
 }
 
@@ -536,6 +552,7 @@ void Painter::evict() {
   sweptMs_ = frameMs_;
   auto drop = [this](Entry& e) {
     if (e.tex) SDL_DestroyTexture(e.tex);
+    if (e.solid) SDL_DestroyTexture(e.solid);
     bytes_ -= e.bytes();
   };
   auto sweep = [&](auto& cache) {
@@ -565,7 +582,7 @@ void Painter::evict() {
   for (; n < old.size() && bytes_ > options_.budgetBytes; ++n) {
     drop(*old[n].second);
     old[n].second->made = false;  // marks it for erasing below
-    old[n].second->tex = nullptr;
+    old[n].second->tex = old[n].second->solid = nullptr;
   }
   if (n == 0) return;
   auto erase = [](auto& cache) {

@@ -3,7 +3,8 @@
 // fills, strokes, circles, lines, pictures (masked on the CPU) and texts.
 // Axis-aligned pictures and boxes use SDL's copy and fill paths; opaque boxes
 // are written, not blended, and so are the opaque rows of a picture drawn
-// at its own size. Turned pictures and texts are resampled on the
+// at its own size (drawn faded, those rows are blended from a copy without
+// alpha, on SDL's fast path). Turned pictures and texts are resampled on the
 // CPU into one streaming texture when the renderer is SDL's software one
 // (its triangle path costs several times more); anything else turned goes
 // through SDL_RenderGeometry. The clear is left out when the first thing
@@ -37,7 +38,7 @@ class Painter {
     bool skipCoveredClear = true;
     bool writeOpaqueFills = true;  // and the opaque rows of pictures at their own size
     bool resampleTurned = true;
-    bool opaqueWithoutAlpha = true;  // opaque pictures as XRGB textures
+    bool opaqueWithoutAlpha = true;  // opaque pictures, and the opaque rows of faded ones, as XRGB textures
     // Textures unused this long (ms) are dropped; beyond the budget the
     // least recently used go first. Those of the frame being drawn stay.
     std::int64_t keepMs = 5'000;
@@ -65,10 +66,14 @@ class Painter {
     bool made = false;
     bool opaque = false;  // every pixel: nothing shows through
     int solidTop = 0, solidEnd = 0;  // the longest run of rows with every pixel opaque
+    SDL_Texture* solid = nullptr;    // those rows without alpha, made when first drawn faded
     // The pixels of what has no picture of its own (texts, masked
     // pictures), kept while turned drawing may resample them.
     std::vector<std::uint8_t> rgba;
-    std::size_t bytes() const { return (tex ? static_cast<std::size_t>(w) * h * 4 : 0) + rgba.size(); }
+    std::size_t bytes() const {
+      return (tex ? static_cast<std::size_t>(w) * h * 4 : 0) + rgba.size() + solidBytes();
+    }
+    std::size_t solidBytes() const { return solid ? static_cast<std::size_t>(w) * (solidEnd - solidTop) * 4 : 0; }
   };
   void draw(const DisplayObject& o, const Affine& parent, double alpha);
   bool culled(const Affine& m, const Bounds& local, double margin) const;
@@ -82,7 +87,7 @@ class Painter {
   void drawImage(const Image& img, const Affine& m, double alpha);
   void drawText(const Text& t, const Affine& m, double alpha);
   void drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
-  bool drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha);
+  bool drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
   bool drawResampled(const std::uint8_t* rgba, int w, int h, const Affine& m, const Bounds& b, double alpha);
   SDL_Texture* upload(int w, int h, const std::uint8_t* rgba, bool opaque = false);
   Entry& use(Entry& e);
