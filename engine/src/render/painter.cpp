@@ -355,6 +355,11 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    const Uint8 a8 = byte(alpha);
+    // Worth it where the copy has at least the picture's pixels to blend.
+    if (rgba && !e.opaque && a8 < 255 && dst.w * dst.h >= static_cast<float>(e.w) * e.h &&
+        drawFaded(rgba, e.w, e.h, dst, flip, a8))
+      return;
     startDrawing(e.opaque && byte(alpha) == 255 && coversTarget(m, b));
     SDL_SetTextureAlphaMod(tex, byte(alpha));
     if (flip)
@@ -401,14 +406,23 @@ bool Painter::drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m,
     SDL_Rect src{0, from - texTop, e.w, to - from}, dst{x, y + from, e.w, to - from};
     SDL_RenderCopy(r_, tex, &src, &dst);
   };
-  rows(e.tex, 0, e.solidTop, 0, SDL_BLENDMODE_BLEND);
+  // The rows with see-through pixels: faded on the CPU where that is done.
+  auto edge = [&](int from, int to) {
+    if (to <= from) return;
+    SDL_FRect dst{static_cast<float>(x), static_cast<float>(y + from), static_cast<float>(e.w),
+                  static_cast<float>(to - from)};
+    const std::uint8_t* first = rgba + static_cast<std::size_t>(e.w) * 4 * from;
+    if (a8 < 255 && drawFaded(first, e.w, to - from, dst, 0, a8)) return;
+    rows(e.tex, from, to, 0, SDL_BLENDMODE_BLEND);
+  };
+  edge(0, e.solidTop);
   if (a8 == 255) {
     rows(e.tex, e.solidTop, e.solidEnd, 0, SDL_BLENDMODE_NONE);
   } else {
     SDL_SetTextureAlphaMod(e.solid, a8);
     rows(e.solid, e.solidTop, e.solidEnd, e.solidTop, SDL_BLENDMODE_BLEND);
   }
-  rows(e.tex, e.solidEnd, e.h, 0, SDL_BLENDMODE_BLEND);
+  edge(e.solidEnd, e.h);
   SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   return true;
 }
@@ -426,6 +440,49 @@ std::pair<int, int> span(double start, double step, double limit, int n) {
 
 }  // namespace
 
+// The top-left w x h of the streaming texture, locked for writing; the
+// texture grows to the largest asked for.
+bool Painter::lockStream(const SDL_Rect& part, void** pixels, int* pitch) {
+  if (part.w > streamW_ || part.h > streamH_) {
+    if (stream_) SDL_DestroyTexture(stream_);
+    streamW_ = std::max(part.w, streamW_);
+    streamH_ = std::max(part.h, streamH_);
+    stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, streamW_, streamH_);
+    if (!stream_) {
+      streamW_ = streamH_ = 0;
+      return false;
+    }
+    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
+  }
+  return SDL_LockTexture(stream_, &part, pixels, pitch) == 0;
+}
+
+// A picture with see-through pixels drawn faded, axis-aligned, by SDL's
+// software renderer: its alpha times the fade, written into the streaming
+// texture (as SDL's blitters take it: truncated), and that blended without
+// the fade, which SDL does several times faster than blending it faded.
+bool Painter::drawFaded(const std::uint8_t* rgba, int w, int h, const SDL_FRect& dst, int flip, Uint8 alpha) {
+  SDL_Rect part{0, 0, w, h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!software_ || !options_.prefadeSeeThrough || w <= 0 || h <= 0 || !lockStream(part, &pixels, &pitch)) return false;
+  std::uint32_t times[256];
+  for (std::uint32_t v = 0; v < 256; ++v) times[v] = (v * alpha / 255) << 24;
+  for (int row = 0; row < h; ++row) {
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch);
+    const std::uint8_t* s = rgba + static_cast<std::size_t>(row) * w * 4;
+    for (int k = 0; k < w; ++k, s += 4) out[k] = times[s[3]] | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+  }
+  SDL_UnlockTexture(stream_);
+  startDrawing();
+  SDL_SetTextureAlphaMod(stream_, 255);
+  if (flip)
+    SDL_RenderCopyExF(r_, stream_, &part, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopyF(r_, stream_, &part, &dst);
+  return true;
+}
+
 // The turned picture's pixels, each the texel under its centre (as SDL's
 // triangles sample), written into the streaming texture over the turned
 // box's pixel bounds and copied from there with one blended copy.
@@ -439,21 +496,10 @@ bool Painter::drawResampled(const std::uint8_t* rgba, int tw, int th, const Affi
   int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(pb.yMax)));
   if (x0 >= x1 || y0 >= y1) return true;
   const int w = x1 - x0, h = y1 - y0;
-  if (w > streamW_ || h > streamH_) {
-    if (stream_) SDL_DestroyTexture(stream_);
-    streamW_ = std::max(w, streamW_);
-    streamH_ = std::max(h, streamH_);
-    stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, streamW_, streamH_);
-    if (!stream_) {
-      streamW_ = streamH_ = 0;
-      return false;
-    }
-    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
-  }
   SDL_Rect part{0, 0, w, h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(stream_, &part, &pixels, &pitch) != 0) return false;
+  if (!lockStream(part, &pixels, &pitch)) return false;
   // Pixel centre -> texel, from the corners in whole pixels as SDL's
   // software triangles take them; of the ways of rounding tried, taking the
   // texel half a texel back came nearest to what those triangles draw.

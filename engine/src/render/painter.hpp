@@ -3,16 +3,19 @@
 // fills, strokes, circles, lines, pictures (masked on the CPU) and texts.
 // Axis-aligned pictures and boxes use SDL's copy and fill paths; opaque boxes
 // are written, not blended, and so are the opaque rows of a picture drawn
-// at its own size (drawn faded, those rows are blended from a copy without
-// alpha, on SDL's fast path). Turned pictures and texts are resampled on the
-// CPU into one streaming texture when the renderer is SDL's software one
-// (its triangle path costs several times more); anything else turned goes
+// at its own size. Turned pictures and texts are resampled on the CPU into
+// one streaming texture when the renderer is SDL's software one (its
+// triangle path costs several times more); anything else turned goes
 // through SDL_RenderGeometry. The clear is left out when the first thing
-// drawn is opaque and covers the whole target. Opaque pictures are kept without an alpha channel:
-// SDL's software renderer blends those at a faded alpha several times
-// faster than pictures with one. Textures are kept while in
-// use and dropped when unused for a while, or least recently used first
-// beyond a byte budget.
+// drawn is opaque and covers the whole target. Faded pictures (a
+// cross-fade's two screens) avoid SDL's slow blend of per-pixel alpha times
+// a fade: opaque pictures are kept without an alpha channel (XRGB), and so
+// is a copy of the opaque rows of a picture drawn faded at its own size,
+// which SDL's software renderer blends faded on a fast path; there, the rest
+// of a faded picture with see-through pixels has its alpha faded on the CPU
+// into the streaming texture and is blended from there unfaded. Textures are
+// kept while in use and dropped when unused for a while, or least recently
+// used first beyond a byte budget.
 #pragma once
 
 #include <SDL.h>
@@ -39,6 +42,7 @@ class Painter {
     bool writeOpaqueFills = true;  // and the opaque rows of pictures at their own size
     bool resampleTurned = true;
     bool opaqueWithoutAlpha = true;  // opaque pictures, and the opaque rows of faded ones, as XRGB textures
+    bool prefadeSeeThrough = true;   // pictures with see-through pixels drawn faded: their alpha faded on the CPU
     // Textures unused this long (ms) are dropped; beyond the budget the
     // least recently used go first. Those of the frame being drawn stay.
     std::int64_t keepMs = 5'000;
@@ -88,6 +92,8 @@ class Painter {
   void drawText(const Text& t, const Affine& m, double alpha);
   void drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
   bool drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
+  bool lockStream(const SDL_Rect& part, void** pixels, int* pitch);
+  bool drawFaded(const std::uint8_t* rgba, int w, int h, const SDL_FRect& dst, int flip, Uint8 alpha);
   bool drawResampled(const std::uint8_t* rgba, int w, int h, const Affine& m, const Bounds& b, double alpha);
   SDL_Texture* upload(int w, int h, const std::uint8_t* rgba, bool opaque = false);
   Entry& use(Entry& e);
@@ -106,7 +112,7 @@ class Painter {
   bool clearPending_ = false;
   SDL_Rect viewport_{0, 0, 0, 0};
   std::optional<SDL_Rect> clip_;
-  SDL_Texture* stream_ = nullptr;  // turned pictures, resampled
+  SDL_Texture* stream_ = nullptr;  // turned pictures resampled, see-through ones faded
   int streamW_ = 0, streamH_ = 0;
   std::unordered_map<std::uint64_t, Entry> pixmaps_;
   std::unordered_map<std::string, Entry> texts_, masked_;
