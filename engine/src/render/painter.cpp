@@ -282,8 +282,10 @@ Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
     e.h = p.h;
     e.opaque = true;
     for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
-    e.tex = upload(p.w, p.h, p.rgba.data(), e.opaque);
-    if (!e.opaque) {
+    e.tex = upload(p.w, p.h, p.rgba.data());
+    if (e.opaque) {
+      e.solidEnd = p.h;
+    } else {
       for (int y = 0, run = 0; y < p.h; ++y) {
         bool solid = true;
         for (std::size_t i = static_cast<std::size_t>(y) * p.w * 4 + 3; solid && i < static_cast<std::size_t>(y + 1) * p.w * 4; i += 4)
@@ -347,9 +349,20 @@ Painter::Entry* Painter::maskedTexture(const Image& img) {
   return e.tex ? &e : nullptr;
 }
 
-void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
+// The picture's opaque rows without alpha, made when first wanted.
+SDL_Texture* Painter::solidRows(Entry& e, const std::uint8_t* rgba) {
+  if (!e.solid && rgba && options_.opaqueWithoutAlpha && e.solidEnd > e.solidTop) {
+    e.solid = upload(e.w, e.solidEnd - e.solidTop, rgba + static_cast<std::size_t>(e.w) * 4 * e.solidTop, true);
+    if (e.solid) bytes_ += e.solidBytes();
+  }
+  return e.solid;
+}
+
+void Painter::drawTexture(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
   SDL_Texture* tex = e.tex;
   if (!tex || b.empty) return;
+  // Opaque and faded: blended from the copy without alpha (SDL's fast path).
+  if (e.opaque && byte(alpha) < 255 && solidRows(e, rgba)) tex = e.solid;
   if (axisAligned(m)) {
     Bounds pb = m.apply(b);
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
@@ -392,12 +405,7 @@ bool Painter::drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m,
   int x = static_cast<int>(std::lround(pb.xMin)), y = static_cast<int>(std::lround(pb.yMin));
   auto whole = [](double v, double to) { return std::fabs(v - to) < 1e-6; };
   if (!whole(pb.xMin, x) || !whole(pb.yMin, y) || !whole(pb.width(), e.w) || !whole(pb.height(), e.h)) return false;
-  if (a8 < 255 && !e.solid) {
-    const std::size_t row = static_cast<std::size_t>(e.w) * 4;
-    e.solid = upload(e.w, e.solidEnd - e.solidTop, rgba + row * e.solidTop, true);
-    if (!e.solid) return false;
-    bytes_ += e.solidBytes();
-  }
+  if (a8 < 255 && !solidRows(e, rgba)) return false;
   startDrawing();
   SDL_SetTextureAlphaMod(e.tex, a8);
   auto rows = [&](SDL_Texture* tex, int from, int to, int texTop, SDL_BlendMode mode) {

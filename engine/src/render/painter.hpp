@@ -9,9 +9,9 @@
 // through SDL_RenderGeometry. The clear is left out when the first thing
 // drawn is opaque and covers the whole target. Faded pictures (a
 // cross-fade's two screens) avoid SDL's slow blend of per-pixel alpha times
-// a fade: opaque pictures are kept without an alpha channel (XRGB), and so
-// is a copy of the opaque rows of a picture drawn faded at its own size,
-// which SDL's software renderer blends faded on a fast path; there, the rest
+// a fade: an opaque picture drawn faded is blended from a copy of it without
+// an alpha channel (XRGB), and so are the opaque rows of a picture drawn
+// faded at its own size, on SDL's fast path; on SDL's software renderer the rest
 // of a faded picture with see-through pixels has its alpha faded on the CPU
 // into the streaming texture and is blended from there unfaded. Textures are
 // kept while in use and dropped when unused for a while, or least recently
@@ -41,7 +41,7 @@ class Painter {
     bool skipCoveredClear = true;
     bool writeOpaqueFills = true;  // and the opaque rows of pictures at their own size
     bool resampleTurned = true;
-    bool opaqueWithoutAlpha = true;  // opaque pictures, and the opaque rows of faded ones, as XRGB textures
+    bool opaqueWithoutAlpha = true;  // faded opaque pictures and rows blended from XRGB copies
     bool prefadeSeeThrough = true;   // pictures with see-through pixels drawn faded: their alpha faded on the CPU
     // Textures unused this long (ms) are dropped; beyond the budget the
     // least recently used go first. Those of the frame being drawn stay.
@@ -70,7 +70,7 @@ class Painter {
     bool made = false;
     bool opaque = false;  // every pixel: nothing shows through
     int solidTop = 0, solidEnd = 0;  // the longest run of rows with every pixel opaque
-    SDL_Texture* solid = nullptr;    // those rows without alpha, made when first drawn faded
+    SDL_Texture* solid = nullptr;    // those rows (all, if opaque) without alpha, made when first drawn faded
     // The pixels of what has no picture of its own (texts, masked
     // pictures), kept while turned drawing may resample them.
     std::vector<std::uint8_t> rgba;
@@ -90,7 +90,8 @@ class Painter {
   void drawLine(const Line& l, const Affine& m, double alpha);
   void drawImage(const Image& img, const Affine& m, double alpha);
   void drawText(const Text& t, const Affine& m, double alpha);
-  void drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
+  SDL_Texture* solidRows(Entry& e, const std::uint8_t* rgba);
+  void drawTexture(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
   bool drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha);
   bool lockStream(const SDL_Rect& part, void** pixels, int* pitch);
   bool drawFaded(const std::uint8_t* rgba, int w, int h, const SDL_FRect& dst, int flip, Uint8 alpha);
