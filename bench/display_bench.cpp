@@ -7,6 +7,8 @@
 //   furniture and score box, from the launcher's debug documents) in the
 //   second after an answer: the time bar sliding, the chosen button in its
 //   pressed look and the cross-fade to the next screen running;
+//   BM_QuestionScreenBusiestSecondWithoutFadedFastPaths: the same, every
+//   faded picture blended with SDL's alpha modulation (the old painter);
 //   BM_QuestionScreenPressed: the same screen with the button held (the
 //   time bar slides, no transition);
 //   BM_SdlFullScreenTexture: SDL alone presenting one full-screen texture on
@@ -221,12 +223,13 @@ struct QuestionHost {
   }
 };
 
-void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
-  QuestionHost q;
+// Answers again each time the cross-fade is over; draw() draws one frame.
+template <typename Draw>
+void busiestSecond(benchmark::State& state, QuestionHost& q, Draw draw) {
   constexpr int kFramesPerAnswer = 500 / 16;  // the cross-fade's frames
   int frame = 0;
   q.answerOnce();
-  q.host->renderer().drawNow();
+  draw();
   for (auto _ : state) {
     if (frame++ == kFramesPerAnswer) {
       state.PauseTiming();
@@ -236,10 +239,35 @@ void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
       state.ResumeTiming();
     }
     q.loop().advance(16);
-    q.host->renderer().drawNow();
+    draw();
   }
 }
+
+void BM_QuestionScreenBusiestSecond(benchmark::State& state) {
+  QuestionHost q;
+  busiestSecond(state, q, [&q] { q.host->renderer().drawNow(); });
+}
 BENCHMARK(BM_QuestionScreenBusiestSecond)->Unit(benchmark::kMillisecond);
+
+// The same through a painter that blends every faded picture with SDL's own
+// alpha modulation, on the offscreen renderer's kind of target.
+void BM_QuestionScreenBusiestSecondWithoutFadedFastPaths(benchmark::State& state) {
+  QuestionHost q;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  {
+    detail::Painter::Options o;
+    o.opaqueWithoutAlpha = o.prefadeSeeThrough = false;
+    detail::Painter painter(r, o);
+    busiestSecond(state, q, [&] {
+      painter.paint(q.host->display());
+      SDL_RenderFlush(r);
+    });
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_QuestionScreenBusiestSecondWithoutFadedFastPaths)->Unit(benchmark::kMillisecond);
 
 // The same screen with the button held: the time bar slides, no transition.
 void BM_QuestionScreenPressed(benchmark::State& state) {
@@ -353,6 +381,7 @@ int main(int argc, char** argv) {
   printRatio(reporter, "  without turned pictures resampled", "BM_SceneFrameWithout/turnedResampled", floor, 0);
   printRatio(reporter, "  without all three (the old painter)", "BM_SceneFrameWithout/allThree", floor, 0);
   printRatio(reporter, "question screen's busiest second", "BM_QuestionScreenBusiestSecond", floor, 1.6);
+  printRatio(reporter, "  without faded pictures' fast paths", "BM_QuestionScreenBusiestSecondWithoutFadedFastPaths", floor, 0);
   printRatio(reporter, "  question screen, a button held, no transition", "BM_QuestionScreenPressed", floor, 0);
   if (stillSeconds > 0) stillScreen(stillSeconds);
   benchmark::Shutdown();

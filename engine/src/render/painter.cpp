@@ -51,8 +51,10 @@ Painter::~Painter() {
   for (auto* cache : {&texts_, &masked_})
     for (auto& [k, e] : *cache)
       if (e.tex) SDL_DestroyTexture(e.tex);
-  for (auto& [k, e] : pixmaps_)
+  for (auto& [k, e] : pixmaps_) {
     if (e.tex) SDL_DestroyTexture(e.tex);
+    if (e.solid) SDL_DestroyTexture(e.solid);
+  }
   if (stream_) SDL_DestroyTexture(stream_);
 }
 
@@ -247,12 +249,14 @@ void Painter::drawLine(const Line& l, const Affine& m, double alpha) {
   if (!v.empty()) fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba) {
+SDL_Texture* Painter::upload(int w, int h, const std::uint8_t* rgba, bool opaque) {
   if (w <= 0 || h <= 0) return nullptr;
-  // ARGB8888 is what SDL's blitters and most GPUs take fastest.
+  // ARGB8888 is what SDL's blitters and most GPUs take fastest; an opaque
+  // picture without its alpha (XRGB8888) is blended faded on a fast path.
+  const Uint32 format = opaque && options_.opaqueWithoutAlpha ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
   std::vector<std::uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
-  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, argb.data(), w * 4);
+  SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -274,12 +278,14 @@ void Painter::made(Entry& e) {
 Painter::Entry* Painter::pixmapTexture(const Pixmap& p) {
   auto& e = use(pixmaps_[p.id]);
   if (!e.made) {
-    e.tex = upload(p.w, p.h, p.rgba.data());
     e.w = p.w;
     e.h = p.h;
     e.opaque = true;
     for (std::size_t i = 3; i < p.rgba.size() && e.opaque; i += 4) e.opaque = p.rgba[i] == 255;
-    if (!e.opaque) {
+    e.tex = upload(p.w, p.h, p.rgba.data());
+    if (e.opaque) {
+      e.solidEnd = p.h;
+    } else {
       for (int y = 0, run = 0; y < p.h; ++y) {
         bool solid = true;
         for (std::size_t i = static_cast<std::size_t>(y) * p.w * 4 + 3; solid && i < static_cast<std::size_t>(y + 1) * p.w * 4; i += 4)
@@ -343,14 +349,30 @@ Painter::Entry* Painter::maskedTexture(const Image& img) {
   return e.tex ? &e : nullptr;
 }
 
-void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
+// The picture's opaque rows without alpha, made when first wanted.
+SDL_Texture* Painter::solidRows(Entry& e, const std::uint8_t* rgba) {
+  if (!e.solid && rgba && options_.opaqueWithoutAlpha && e.solidEnd > e.solidTop) {
+    e.solid = upload(e.w, e.solidEnd - e.solidTop, rgba + static_cast<std::size_t>(e.w) * 4 * e.solidTop, true);
+    if (e.solid) bytes_ += e.solidBytes();
+  }
+  return e.solid;
+}
+
+void Painter::drawTexture(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
   SDL_Texture* tex = e.tex;
   if (!tex || b.empty) return;
+  // Opaque and faded: blended from the copy without alpha (SDL's fast path).
+  if (e.opaque && byte(alpha) < 255 && solidRows(e, rgba)) tex = e.solid;
   if (axisAligned(m)) {
     Bounds pb = m.apply(b);
     SDL_FRect dst{static_cast<float>(pb.xMin), static_cast<float>(pb.yMin), static_cast<float>(pb.width()),
                   static_cast<float>(pb.height())};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    const Uint8 a8 = byte(alpha);
+    // Worth it where the copy has at least the picture's pixels to blend.
+    if (rgba && !e.opaque && a8 < 255 && dst.w * dst.h >= static_cast<float>(e.w) * e.h &&
+        drawFaded(rgba, e.w, e.h, dst, flip, a8))
+      return;
     startDrawing(e.opaque && byte(alpha) == 255 && coversTarget(m, b));
     SDL_SetTextureAlphaMod(tex, byte(alpha));
     if (flip)
@@ -370,27 +392,45 @@ void Painter::drawTexture(const Entry& e, const std::uint8_t* rgba, const Affine
   fillTriangles(v, 4, idx, 6, tex);
 }
 
-// A picture with see-through edges drawn opaque at its own size, on whole
-// pixels: its opaque rows are copied, the rest blended (blending an opaque
-// pixel gives that pixel: the same picture, for less).
-bool Painter::drawSolidRows(const Entry& e, const Affine& m, const Bounds& b, double alpha) {
-  if (e.opaque || !options_.writeOpaqueFills || byte(alpha) != 255 || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+// A picture with see-through edges drawn at its own size, on whole pixels:
+// its opaque rows are copied, the rest blended (blending an opaque pixel
+// gives that pixel: the same picture, for less). Drawn faded, those rows are
+// blended from a copy of them without alpha: the same sum, on SDL's fast path.
+bool Painter::drawSolidRows(Entry& e, const std::uint8_t* rgba, const Affine& m, const Bounds& b, double alpha) {
+  const Uint8 a8 = byte(alpha);
+  if (e.opaque || !axisAligned(m) || m.a <= 0 || m.d <= 0) return false;
+  if (a8 == 255 ? !options_.writeOpaqueFills : !options_.opaqueWithoutAlpha || !rgba) return false;
   if ((e.solidEnd - e.solidTop) * 4 < e.h) return false;  // too little to be worth three copies
   Bounds pb = m.apply(b);
   int x = static_cast<int>(std::lround(pb.xMin)), y = static_cast<int>(std::lround(pb.yMin));
   auto whole = [](double v, double to) { return std::fabs(v - to) < 1e-6; };
   if (!whole(pb.xMin, x) || !whole(pb.yMin, y) || !whole(pb.width(), e.w) || !whole(pb.height(), e.h)) return false;
+  if (a8 < 255 && !solidRows(e, rgba)) return false;
   startDrawing();
-  SDL_SetTextureAlphaMod(e.tex, 255);
-  auto rows = [&](int from, int to, SDL_BlendMode mode) {
+  SDL_SetTextureAlphaMod(e.tex, a8);
+  auto rows = [&](SDL_Texture* tex, int from, int to, int texTop, SDL_BlendMode mode) {
     if (to <= from) return;
-    SDL_SetTextureBlendMode(e.tex, mode);
-    SDL_Rect src{0, from, e.w, to - from}, dst{x, y + from, e.w, to - from};
-    SDL_RenderCopy(r_, e.tex, &src, &dst);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_Rect src{0, from - texTop, e.w, to - from}, dst{x, y + from, e.w, to - from};
+    SDL_RenderCopy(r_, tex, &src, &dst);
   };
-  rows(0, e.solidTop, SDL_BLENDMODE_BLEND);
-  rows(e.solidTop, e.solidEnd, SDL_BLENDMODE_NONE);
-  rows(e.solidEnd, e.h, SDL_BLENDMODE_BLEND);
+  // The rows with see-through pixels: faded on the CPU where that is done.
+  auto edge = [&](int from, int to) {
+    if (to <= from) return;
+    SDL_FRect dst{static_cast<float>(x), static_cast<float>(y + from), static_cast<float>(e.w),
+                  static_cast<float>(to - from)};
+    const std::uint8_t* first = rgba + static_cast<std::size_t>(e.w) * 4 * from;
+    if (a8 < 255 && drawFaded(first, e.w, to - from, dst, 0, a8)) return;
+    rows(e.tex, from, to, 0, SDL_BLENDMODE_BLEND);
+  };
+  edge(0, e.solidTop);
+  if (a8 == 255) {
+    rows(e.tex, e.solidTop, e.solidEnd, 0, SDL_BLENDMODE_NONE);
+  } else {
+    SDL_SetTextureAlphaMod(e.solid, a8);
+    rows(e.solid, e.solidTop, e.solidEnd, e.solidTop, SDL_BLENDMODE_BLEND);
+  }
+  edge(e.solidEnd, e.h);
   SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   return true;
 }
@@ -408,6 +448,49 @@ std::pair<int, int> span(double start, double step, double limit, int n) {
 
 }  // namespace
 
+// The top-left w x h of the streaming texture, locked for writing; the
+// texture grows to the largest asked for.
+bool Painter::lockStream(const SDL_Rect& part, void** pixels, int* pitch) {
+  if (part.w > streamW_ || part.h > streamH_) {
+    if (stream_) SDL_DestroyTexture(stream_);
+    streamW_ = std::max(part.w, streamW_);
+    streamH_ = std::max(part.h, streamH_);
+    stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, streamW_, streamH_);
+    if (!stream_) {
+      streamW_ = streamH_ = 0;
+      return false;
+    }
+    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
+  }
+  return SDL_LockTexture(stream_, &part, pixels, pitch) == 0;
+}
+
+// A picture with see-through pixels drawn faded, axis-aligned, by SDL's
+// software renderer: its alpha times the fade, written into the streaming
+// texture (as SDL's blitters take it: truncated), and that blended without
+// the fade, which SDL does several times faster than blending it faded.
+bool Painter::drawFaded(const std::uint8_t* rgba, int w, int h, const SDL_FRect& dst, int flip, Uint8 alpha) {
+  SDL_Rect part{0, 0, w, h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!software_ || !options_.prefadeSeeThrough || w <= 0 || h <= 0 || !lockStream(part, &pixels, &pitch)) return false;
+  std::uint32_t times[256];
+  for (std::uint32_t v = 0; v < 256; ++v) times[v] = (v * alpha / 255) << 24;
+  for (int row = 0; row < h; ++row) {
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch);
+    const std::uint8_t* s = rgba + static_cast<std::size_t>(row) * w * 4;
+    for (int k = 0; k < w; ++k, s += 4) out[k] = times[s[3]] | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+  }
+  SDL_UnlockTexture(stream_);
+  startDrawing();
+  SDL_SetTextureAlphaMod(stream_, 255);
+  if (flip)
+    SDL_RenderCopyExF(r_, stream_, &part, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopyF(r_, stream_, &part, &dst);
+  return true;
+}
+
 // The turned picture's pixels, each the texel under its centre (as SDL's
 // triangles sample), written into the streaming texture over the turned
 // box's pixel bounds and copied from there with one blended copy.
@@ -421,21 +504,10 @@ bool Painter::drawResampled(const std::uint8_t* rgba, int tw, int th, const Affi
   int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(pb.yMax)));
   if (x0 >= x1 || y0 >= y1) return true;
   const int w = x1 - x0, h = y1 - y0;
-  if (w > streamW_ || h > streamH_) {
-    if (stream_) SDL_DestroyTexture(stream_);
-    streamW_ = std::max(w, streamW_);
-    streamH_ = std::max(h, streamH_);
-    stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, streamW_, streamH_);
-    if (!stream_) {
-      streamW_ = streamH_ = 0;
-      return false;
-    }
-    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
-  }
   SDL_Rect part{0, 0, w, h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(stream_, &part, &pixels, &pitch) != 0) return false;
+  if (!lockStream(part, &pixels, &pitch)) return false;
   // Pixel centre -> texel, from the corners in whole pixels as SDL's
   // software triangles take them; of the ways of rounding tried, taking the
   // texel half a texel back came nearest to what those triangles draw.
@@ -481,7 +553,7 @@ void Painter::drawImage(const Image& img, const Affine& m, double alpha) {
   if (!e) return;
   // An opaque picture drawn opaque is a plain copy: no blending.
   SDL_SetTextureBlendMode(e->tex, e->opaque && alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (!masked && drawSolidRows(*e, m, b, alpha)) return;
+  if (!masked && drawSolidRows(*e, img.pixmap->rgba.data(), m, b, alpha)) return;
   drawTexture(*e, masked ? (e->rgba.empty() ? nullptr : e->rgba.data()) : img.pixmap->rgba.data(), m, b, alpha);
 }
 
@@ -534,6 +606,7 @@ void Painter::evict() {
   sweptMs_ = frameMs_;
   auto drop = [this](Entry& e) {
     if (e.tex) SDL_DestroyTexture(e.tex);
+    if (e.solid) SDL_DestroyTexture(e.solid);
     bytes_ -= e.bytes();
   };
   auto sweep = [&](auto& cache) {
@@ -563,7 +636,7 @@ void Painter::evict() {
   for (; n < old.size() && bytes_ > options_.budgetBytes; ++n) {
     drop(*old[n].second);
     old[n].second->made = false;  // marks it for erasing below
-    old[n].second->tex = nullptr;
+    old[n].second->tex = old[n].second->solid = nullptr;
   }
   if (n == 0) return;
   auto erase = [](auto& cache) {

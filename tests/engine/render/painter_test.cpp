@@ -46,8 +46,8 @@ struct PainterTest : ::testing::Test, testsupport::DisplayFixture {
     p.paint(display);
     SDL_RenderFlush(t.renderer);
   }
-  // A picture of colour ramps with see-through corners.
-  static std::shared_ptr<Pixmap> ramps(int w, int h) {
+  // A picture of colour ramps with see-through corners (or none).
+  static std::shared_ptr<Pixmap> ramps(int w, int h, bool seeThrough = true) {
     auto p = Pixmap::make(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -55,18 +55,19 @@ struct PainterTest : ::testing::Test, testsupport::DisplayFixture {
         px[0] = static_cast<std::uint8_t>(x * 255 / w);
         px[1] = static_cast<std::uint8_t>(y * 255 / h);
         px[2] = static_cast<std::uint8_t>((x / 8 + y / 8) % 2 ? 200 : 40);
-        px[3] = (x < w / 6 || x > w * 5 / 6) && (y < h / 6 || y > h * 5 / 6) ? 0 : 255;
+        px[3] = seeThrough && (x < w / 6 || x > w * 5 / 6) && (y < h / 6 || y > h * 5 / 6) ? 0 : 255;
       }
     return p;
   }
-  std::shared_ptr<Image> picture(std::shared_ptr<const Pixmap> pix, double x, double y, double w, double h) {
+  std::shared_ptr<Image> picture(std::shared_ptr<const Pixmap> pix, double x, double y, double w, double h,
+                                 Group* parent = nullptr) {
     auto img = std::make_shared<Image>();
     img->pixmap = std::move(pix);
     img->x = x;
     img->y = y;
     img->width = w;
     img->height = h;
-    stage().insert(img);
+    (parent ? *parent : stage()).insert(img);
     return img;
   }
 };
@@ -266,4 +267,57 @@ TEST_F(PainterTest, PicturesWithSeeThroughEdgesLookAsWhenBlendedWhole) {
   for (int y = 0; y < 1920; ++y)
     for (int x = 0; x < 1080; ++x) differing += before.at(x, y) != after.at(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PainterTest, ACrossFadeLooksAsWhenEveryPictureIsBlendedFaded) {
+  // Two screens as the scene manager cross-fades them: each an opaque
+  // full-screen picture under pictures with see-through edges, the leaving
+  // one at alpha a, the coming one at 1 - a.
+  auto edged = ramps(120, 90);
+  auto screen = [&](bool inverted) {
+    auto view = newGroup(&stage());
+    auto background = ramps(540, 960, false), small = ramps(100, 60, false);
+    if (inverted)
+      for (auto& v : background->rgba) v = v == 255 ? v : static_cast<std::uint8_t>(255 - v);
+    auto add = [&](std::shared_ptr<const Pixmap> pix, double x, double y, double w, double h) {
+      return picture(std::move(pix), x, y, w, h, view.get());
+    };
+    add(background, 270, 480, 540, 960);      // the window's own size
+    add(edged, 200, 200, 120, 90);            // at its own size: opaque rows apart
+    add(edged, 400.5, 600.25, 120, 90);       // off the pixel grid
+    add(edged, 300, 800, 240, 180);           // scaled
+    add(edged, 450, 150, 60, 45);             // scaled down
+    add(edged, 150, 450, 120, 90)->xScale = -1;  // mirrored
+    add(small, 420, 300, 100, 60);
+    return view;
+  };
+  auto leaving = screen(false), coming = screen(true);
+  Target before(540, 960), after(540, 960);
+  Painter::Options withAlpha;
+  withAlpha.opaqueWithoutAlpha = withAlpha.prefadeSeeThrough = false;
+  auto old = painter(before, withAlpha);
+  auto now = painter(after);
+  for (double a : {1.0, 0.984, 0.7, 0.5, 0.25, 0.016, 0.0}) {
+    SCOPED_TRACE(a);
+    leaving->alpha = a;
+    coming->alpha = 1 - a;
+    paint(*old, before);
+    paint(*now, after);
+    // SDL's blitters round a blend a little differently from one another.
+    int worst = 0;
+    long long total = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x) {
+        int d = channelDiff(before.at(x, y), after.at(x, y));
+        worst = std::max(worst, d);
+        total += d;
+      }
+    EXPECT_LE(worst, 3);
+    EXPECT_LT(static_cast<double>(total) / (540 * 960), 1.0) << "mean difference of the worst channel";
+  }
+  // Halfway, at (10, 10): the leaving screen's (4, 2, 40) at a half over
+  // black, the coming one's (251, 253, 215) at a half over that.
+  leaving->alpha = coming->alpha = 0.5;
+  paint(*now, after);
+  EXPECT_LE(channelDiff(after.at(10, 10), 0xFF7E7F75u), 2);
 }
