@@ -150,7 +150,7 @@ void MenuTour::onShown(const std::string& sceneName) { lastShown_ = sceneName; }
 
 void MenuTour::go(Step next) {
   step_ = next;
-  deadline_ = host_.loop().deviceEpochMs() + options_.stepTimeoutMs;
+  deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;
 }
 
 void MenuTour::later(std::int64_t ms, std::function<void()> fn) {
@@ -198,7 +198,7 @@ bool MenuTour::answerAlert() {
 
 void MenuTour::poll() {
   if (step_ == Step::Done || step_ == Step::Failed) return;
-  if (host_.loop().deviceEpochMs() > deadline_) {
+  if (host_.loop().nowMs() > deadline_) {
     engine::log(std::string("demo: ") + stepName(step_) + " did not come within " +
                 std::to_string(options_.stepTimeoutMs / 1000) + " s; the tour ends");
     go(Step::Failed);
@@ -211,7 +211,7 @@ void MenuTour::poll() {
   const auto current = host_.scenes().getSceneName("current").value_or("");
   if (!pressing_) switch (step_) {
       case Step::Menu:
-        deadline_ = host_.loop().deviceEpochMs() + options_.stepTimeoutMs;  // the packages may take long
+        deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;  // the packages may take long
         if (!menuReady()) break;
         if (!guest) {
           go(options_.signIn ? Step::OpenHighScores : Step::Play);
@@ -224,7 +224,7 @@ void MenuTour::poll() {
         }
         break;
       case Step::WaitForPerson:
-        deadline_ = host_.loop().deviceEpochMs() + options_.stepTimeoutMs;  // as long as it takes
+        deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;  // as long as it takes
         if (!guest && menuReady()) go(Step::Play);
         break;
       case Step::Settings:
@@ -257,10 +257,6 @@ void MenuTour::poll() {
         if (menuReady()) go(Step::Play);
         break;
       case Step::Play:
-        if (!options_.play) {
-          go(Step::Done);
-          break;
-        }
         if (!menuReady()) break;
         pressing_ = true;
         later(1000, [this] {

@@ -91,14 +91,13 @@ inline constexpr const char* kHighScores = "scenes/HighScoresScreen";
 //   settings    the user settings shown after the sign-in: Done;
 //   high scores the menu's high-scores button (signIn); once the screen has
 //               rows, onRows runs (a screenshot) and, 1.5 s later, back;
-//   play        the menu again: Play, 1 s later (play).
+//   play        the menu again: Play, 1 s later.
 // A registered user at the start goes straight to the high scores. A step
 // that does not come within stepTimeoutMs ends the tour, logged.
 class MenuTour {
  public:
   struct Options {
     bool signIn = true;
-    bool play = true;
     std::int64_t stepTimeoutMs = 90'000;
     std::function<void()> onRows;
   };

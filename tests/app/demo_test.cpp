@@ -186,8 +186,12 @@ class SessionStandIn final : public game::UserHandlerApi {
 class PathRouter final : public game::SceneRouterApi {
  public:
   explicit PathRouter(engine::SceneManager& scenes) : scenes_(scenes) {}
-  void gotoScene(const std::string& path, engine::SceneOptions o) override { scenes_.gotoScene(path, std::move(o)); }
-  void showOverlay(const std::string& path, engine::SceneOptions o) override { scenes_.showOverlay(path, std::move(o)); }
+  void gotoScene(const std::string& path, engine::SceneOptions o) override {
+    scenes_.gotoScene(path, std::move(o));
+  }
+  void showOverlay(const std::string& path, engine::SceneOptions o) override {
+    scenes_.showOverlay(path, std::move(o));
+  }
   void hideOverlay(bool recycleOnly, const std::string& effect, std::int64_t ms) override {
     scenes_.hideOverlay(recycleOnly, effect, ms);
   }
@@ -254,25 +258,25 @@ struct MenuTourFixture : ::testing::Test, testsupport::HostFixture {
       o.time = 400;
       return o;
     };
-    host->scenes().registerScene(app::kMainMenu, [this, slide] {
-      return menu = std::make_shared<StandIn>("menu", screens, std::vector<std::string>{"signupBtn", "HighScores", "Play"},
-                                              [this, slide](const std::string& tag) {
-                                                auto& G = host->globals();
-                                                if (tag == "signupBtn")
-                                                  user->LOGIN([&G, slide] { G.SceneRouter->showOverlay(app::kUserSettings, slide("fade")); }, {});
-                                                if (tag == "HighScores") G.SceneRouter->gotoScene(app::kHighScores, slide("fromBottom"));
-                                              });
+    auto& router = *G.SceneRouter;
+    host->scenes().registerScene(app::kMainMenu, [this, slide, &router] {
+      auto act = [this, slide, &router](const std::string& tag) {
+        auto settings = [slide, &router] { router.showOverlay(app::kUserSettings, slide("fade")); };
+        if (tag == "signupBtn") user->LOGIN(settings, {});
+        if (tag == "HighScores") router.gotoScene(app::kHighScores, slide("fromBottom"));
+      };
+      const std::vector<std::string> tags{"signupBtn", "HighScores", "Play"};
+      return menu = std::make_shared<StandIn>("menu", screens, tags, act);
     });
-    host->scenes().registerScene(app::kUserSettings, [this] {
+    host->scenes().registerScene(app::kUserSettings, [this, &router] {
       return std::make_shared<StandIn>("settings", screens, std::vector<std::string>{"done"},
-                                       [this](const std::string&) { host->globals().SceneRouter->hideOverlay(true, "fade", 400); });
+                                       [&router](const std::string&) { router.hideOverlay(true, "fade", 400); });
     });
-    // The rows come in two seconds after the screen.
-    host->scenes().registerScene(app::kHighScores, [this, slide] {
-      return highScores = std::make_shared<StandIn>("highScores", screens, std::vector<std::string>{"back"},
-                                                    [this, slide](const std::string&) {
-                                                      host->globals().SceneRouter->gotoScene(app::kMainMenu, slide("slideDown"));
-                                                    });
+    // The rows come in two seconds after the screen (addRowsLater).
+    host->scenes().registerScene(app::kHighScores, [this, slide, &router] {
+      return highScores = std::make_shared<StandIn>(
+                 "highScores", screens, std::vector<std::string>{"back"},
+                 [slide, &router](const std::string&) { router.gotoScene(app::kMainMenu, slide("slideDown")); });
     });
   }
   void addRowsLater() {
