@@ -8,13 +8,13 @@
 #include "engine/log.hpp"
 #include "engine/loop.hpp"
 #include "engine/scene.hpp"
-#include "engine/settings.hpp"
-#include "game/deploy.hpp"
+#include "engine/ui.hpp"
+#include "engine/widget.hpp"
 #include "game/events.hpp"
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/StringTable.hpp"
 #include "game/modules/USER_Handler.hpp"
-#include "game/modules/jsonManager.hpp"
 #include "game/params.hpp"
 #include "host.hpp"
 
@@ -30,14 +30,24 @@ std::int64_t number(const std::string& text) {
   return n;
 }
 
-// The touchable, visible object tagged with that number, depth first.
-engine::DisplayObject* findTagged(engine::DisplayObject& obj, int tag) {
+// The touchable, visible object with that tag, depth first.
+engine::DisplayObject* findTagged(engine::DisplayObject& obj, const engine::Tag& tag) {
   if (!obj.isVisible) return nullptr;
-  if (obj.tag.isNumber() && obj.tag.number() == tag && obj.hasTouchHandler()) return &obj;
+  if (obj.tag == tag && obj.hasTouchHandler()) return &obj;
   if (auto* group = dynamic_cast<engine::Group*>(&obj))
     for (const auto& child : group->children())
       if (auto* found = findTagged(*child, tag)) return found;
   return nullptr;
+}
+
+// The rows of the view's first table view built so far.
+std::size_t renderedRows(engine::DisplayObject& obj) {
+  if (!obj.isVisible) return 0;
+  if (auto* table = dynamic_cast<engine::TableView*>(&obj)) return table->renderedRowCount();
+  if (auto* group = dynamic_cast<engine::Group*>(&obj))
+    for (const auto& child : group->children())
+      if (auto n = renderedRows(*child)) return n;
+  return 0;
 }
 
 }  // namespace
@@ -94,51 +104,173 @@ int AutoAnswerer::choose() {
 }
 
 bool AutoAnswerer::press(const std::string& sceneName, int button) {
-  auto scene = host_.scenes().getScene(sceneName);
-  engine::DisplayObject* target = scene && scene->view ? findTagged(*scene->view, button) : nullptr;
-  if (!target) {
-    engine::log("demo: the question screen shows no button " + std::to_string(button));
-    return false;
-  }
-  const auto at = engine::Display::centerOf(*target);
   engine::log("demo: answering with button " + std::to_string(button));
-  host_.display().touch(engine::TouchPhase::Began, at.x, at.y);
-  host_.display().touch(engine::TouchPhase::Ended, at.x, at.y);
+  if (!pressTagged(host_, sceneName, button)) return false;
   ++answered_;
   return true;
 }
 
-bool playAsDemoPlayer(Globals& G, const engine::Settings& settings) {
-  const std::string fbID = settings.getString("demo.player.fbID");
-  if (fbID.empty()) return false;
-  const std::string name = settings.getString("demo.player.full_name");
-  std::optional<std::string> email;
-  if (settings.has("demo.player.email")) email = settings.getString("demo.player.email");
-  G.isGuest = false;
-  G.USER_INFO.fbID = fbID;
-  G.USER_INFO.full_name = name;
-  G.USER_INFO.email = email.value_or("");
-  if (G.USER) {
-    G.USER->isGuest = false;
-    G.USER->USER_INFO = game::UserRecord{fbID, name, email, std::nullopt, {}};
+bool pressTagged(Host& host, const std::string& sceneName, const engine::Tag& tag) {
+  auto scene = host.scenes().getScene(sceneName);
+  engine::DisplayObject* target = scene && scene->view ? findTagged(*scene->view, tag) : nullptr;
+  if (!target) {
+    engine::log("demo: " + sceneName + " shows no control " + tag.toString());
+    return false;
   }
-  engine::log("demo: playing as the registered player " + fbID);
-  // Bound to this device whatever it was bound to before (attempt 2).
-  auto json = std::dynamic_pointer_cast<game::JsonManagerApi>(
-      G.deploy->runScript(G.ROOT_PATH + "modules/jsonManager" + SCRIPT_EXT, G.ROOT_DIR));
-  if (!json) {
-    engine::log("demo: no game-server client; the player is not bound to this device");
+  const auto at = engine::Display::centerOf(*target);
+  host.display().touch(engine::TouchPhase::Began, at.x, at.y);
+  host.display().touch(engine::TouchPhase::Ended, at.x, at.y);
+  return true;
+}
+
+const char* stepName(MenuTour::Step step) {
+  using S = MenuTour::Step;
+  switch (step) {
+    case S::Menu: return "the main menu";
+    case S::WaitForPerson: return "the sign-in";
+    case S::Settings: return "the user settings";
+    case S::OpenHighScores: return "the high-scores button";
+    case S::Rows: return "the high scores' rows";
+    case S::Back: return "the way back to the main menu";
+    case S::Play: return "Play";
+    case S::Done: return "the end of the tour";
+    case S::Failed: return "a failed tour";
+  }
+  return "";
+}
+
+MenuTour::MenuTour(Host& host, Options options) : host_(host), options_(std::move(options)) {}
+
+void MenuTour::start() {
+  go(Step::Menu);
+  poll();
+}
+
+void MenuTour::onShown(const std::string& sceneName) { lastShown_ = sceneName; }
+
+void MenuTour::go(Step next) {
+  step_ = next;
+  deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;
+}
+
+void MenuTour::later(std::int64_t ms, std::function<void()> fn) {
+  host_.loop().after(ms, [life = life_.token(), fn = std::move(fn)] {
+    if (life) fn();
+  });
+}
+
+// That screen path is the router's, its engine scene has come in last
+// (its entry effect is over), and nothing covers it.
+bool MenuTour::shownNow(const char* path, const char* kind) {
+  auto& G = host_.globals();
+  if (!G.SceneRouter || G.SceneRouter->getSceneName(kind) != std::optional<std::string>(path)) return false;
+  return host_.scenes().getSceneName(kind) == std::optional<std::string>(lastShown_) && !busy();
+}
+
+bool MenuTour::busy() { return host_.ui().activityIndicator() || !host_.ui().alerts().empty(); }
+
+// The menu in, with no overlay over it. The user settings shown over the
+// menu may have come in after it: the menu stayed.
+bool MenuTour::menuReady() {
+  auto& G = host_.globals();
+  if (!G.SceneRouter || G.SceneRouter->getSceneName("current") != std::optional<std::string>(kMainMenu)) return false;
+  if (host_.scenes().getSceneName("overlay") || busy()) return false;
+  const auto scene = host_.scenes().getSceneName("current");
+  return scene && (lastShown_ == *scene || (!settingsScene_.empty() && lastShown_ == settingsScene_));
+}
+
+// An alert during the sign-in: the move of the account to this device is
+// accepted; anything else is the sign-in's failure.
+bool MenuTour::answerAlert() {
+  const auto alerts = host_.ui().alerts();
+  if (alerts.empty()) return false;
+  auto& G = host_.globals();
+  const std::string moveTitle = G.STRINGS ? G.STRINGS->text("Already_Registered_with_Other_Device", "title") : "";
+  if (!moveTitle.empty() && alerts.front().title == moveTitle) {
+    engine::log("demo: the account moves to this device");
+    host_.ui().pressAlertButton(1);
     return true;
   }
-  auto opt = [](const std::optional<std::string>& v) {
-    return v ? std::optional<game::HeaderValue>(*v) : std::nullopt;
-  };
-  json->addFacebookUser(
-      fbID, 2, "", name, opt(email), opt(email), std::nullopt,
-      G.USER && !G.USER->oneSignalID.empty() ? std::optional<game::HeaderValue>(G.USER->oneSignalID) : std::nullopt,
-      [] { engine::log("demo: the player is bound to this device"); },
-      [] { engine::log("demo: the player could not be bound to this device; answers will be refused"); });
+  engine::log("demo: the sign-in failed (\"" + alerts.front().title + "\"); the tour ends");
+  go(Step::Failed);
   return true;
+}
+
+void MenuTour::poll() {
+  if (step_ == Step::Done || step_ == Step::Failed) return;
+  if (host_.loop().nowMs() > deadline_) {
+    engine::log(std::string("demo: ") + stepName(step_) + " did not come within " +
+                std::to_string(options_.stepTimeoutMs / 1000) + " s; the tour ends");
+    go(Step::Failed);
+    return;
+  }
+  auto& G = host_.globals();
+  if (G.SceneRouter && G.SceneRouter->getSceneName("overlay") == std::optional<std::string>(kUserSettings))
+    settingsScene_ = host_.scenes().getSceneName("overlay").value_or("");
+  const bool guest = !G.USER || G.USER->isGuest;
+  const auto current = host_.scenes().getSceneName("current").value_or("");
+  if (!pressing_) switch (step_) {
+      case Step::Menu:
+        deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;  // the packages may take long
+        if (!menuReady()) break;
+        if (!guest) {
+          go(options_.signIn ? Step::OpenHighScores : Step::Play);
+        } else if (options_.signIn) {
+          engine::log("demo: signing in through the main menu");
+          if (pressTagged(host_, current, "signupBtn")) go(Step::Settings);
+        } else {
+          engine::log("demo: waiting for the person to sign in");
+          go(Step::WaitForPerson);
+        }
+        break;
+      case Step::WaitForPerson:
+        deadline_ = host_.loop().nowMs() + options_.stepTimeoutMs;  // as long as it takes
+        if (!guest && menuReady()) go(Step::Play);
+        break;
+      case Step::Settings:
+        if (answerAlert()) break;
+        if (shownNow(kUserSettings, "overlay")) {
+          engine::log("demo: signed in as " + G.USER->USER_INFO.fbID.value_or("?") + "; closing the user settings");
+          if (pressTagged(host_, lastShown_, "done")) go(Step::OpenHighScores);
+        }
+        break;
+      case Step::OpenHighScores:
+        if (!menuReady()) break;
+        engine::log("demo: opening the high scores");
+        if (pressTagged(host_, current, "HighScores")) go(Step::Rows);
+        break;
+      case Step::Rows: {
+        if (!shownNow(kHighScores)) break;
+        auto scene = host_.scenes().getScene(current);
+        const std::size_t rows = scene && scene->view ? renderedRows(*scene->view) : 0;
+        if (rows == 0) break;
+        engine::log("demo: the high scores show " + std::to_string(rows) + " rows");
+        if (options_.onRows) options_.onRows();
+        pressing_ = true;
+        later(1500, [this, current] {
+          pressing_ = false;
+          if (pressTagged(host_, current, "back")) go(Step::Back);
+        });
+        break;
+      }
+      case Step::Back:
+        if (menuReady()) go(Step::Play);
+        break;
+      case Step::Play:
+        if (!menuReady()) break;
+        pressing_ = true;
+        later(1000, [this] {
+          pressing_ = false;
+          if (!menuReady()) return;
+          engine::log("demo: pressing Play");
+          if (pressTagged(host_, host_.scenes().getSceneName("current").value_or(""), "Play")) go(Step::Done);
+        });
+        break;
+      case Step::Done:
+      case Step::Failed:
+        return;
+    }
+  later(250, [this] { poll(); });
 }
 
 }  // namespace app

@@ -7,16 +7,18 @@
 //                           came in (button 1 when it has none);
 //       "always K"          button K (1 to 4), 1000 ms after it came in;
 //       "always K after N ms".
-//   "demo.player": {"fbID": ..., "full_name": ..., "email": ...}: the run plays
-//       as that registered player (not a guest), bound to this device on the
-//       game server at start, so that its answers are sent.
 //
-// The answer is pressed as a finger would: a touch that begins and ends at
-// the centre of the question screen's answer button, found in the screen's
-// display tree as the touchable object tagged with the button's number.
+// The menu tour (MenuTour) walks the main menu as a person would: sign in
+// through the menu's sign-in button, close the user settings that follow,
+// open the high scores and wait for their rows, go back, then Play.
+//
+// Every press is a finger's: a touch that begins and ends at the centre of
+// the control, found in the screen's display tree as the visible, touchable
+// object with the control's tag (the answer buttons are tagged 1 to 4).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +26,8 @@
 
 #include "engine/lifetime.hpp"
 
-struct Globals;
-
 namespace engine {
-class Settings;
+class Tag;
 struct SceneEvent;
 }
 namespace game {
@@ -72,9 +72,61 @@ class AutoAnswerer {
   engine::Lifetime life_;
 };
 
-// Makes the run a registered player's when "demo.player" is set: the
-// legacy globals and the user session (when there is one) take the player,
-// and the game server binds the player to this device. False when unset.
-bool playAsDemoPlayer(Globals& G, const engine::Settings& settings);
+// Presses the visible, touchable object with that tag in the view of the
+// engine scene of that name. False (and a line logged) when there is none.
+bool pressTagged(Host& host, const std::string& sceneName, const engine::Tag& tag);
+
+// The screen paths and control tags the tour relies on.
+inline constexpr const char* kMainMenu = "scenes/newMainMenu";
+inline constexpr const char* kUserSettings = "scenes/FacebookSignin_Overlay";
+inline constexpr const char* kHighScores = "scenes/HighScoresScreen";
+
+// Drives the main menu once it is in. Tell it of every screen that has come
+// in (the scene manager's shown listener); start() begins looking, every
+// 250 ms, for the state its next step needs:
+//   sign in     a guest's menu: the sign-in button is pressed (signIn), or
+//               the tour waits for the person to sign in (no signIn); an
+//               alert asking to move the account to this device is answered
+//               yes; any other alert ends the tour (the sign-in failed);
+//   settings    the user settings shown after the sign-in: Done;
+//   high scores the menu's high-scores button (signIn); once the screen has
+//               rows, onRows runs (a screenshot) and, 1.5 s later, back;
+//   play        the menu again: Play, 1 s later.
+// A registered user at the start goes straight to the high scores. A step
+// that does not come within stepTimeoutMs ends the tour, logged.
+class MenuTour {
+ public:
+  struct Options {
+    bool signIn = true;
+    std::int64_t stepTimeoutMs = 90'000;
+    std::function<void()> onRows;
+  };
+  enum class Step { Menu, WaitForPerson, Settings, OpenHighScores, Rows, Back, Play, Done, Failed };
+
+  MenuTour(Host& host, Options options);
+  void start();
+  void onShown(const std::string& sceneName);
+  Step step() const { return step_; }
+
+ private:
+  void poll();
+  void go(Step next);
+  bool menuReady();
+  bool shownNow(const char* path, const char* kind = "current");
+  bool busy();
+  bool answerAlert();
+  void later(std::int64_t ms, std::function<void()> fn);
+
+  Host& host_;
+  Options options_;
+  Step step_ = Step::Menu;
+  std::int64_t deadline_ = 0;
+  bool pressing_ = false;  // a press is on its way
+  std::string lastShown_;      // the engine scene that came in last
+  std::string settingsScene_;  // the user settings' engine scene, once seen
+  engine::Lifetime life_;
+};
+
+const char* stepName(MenuTour::Step step);
 
 }  // namespace app

@@ -10,7 +10,8 @@
 // window when a display is there and an offscreen surface otherwise. With
 // --screenshots DIR (offscreen: by default "screenshots" in the temporary
 // folder) every screen shown is written there as a PNG. Without a window, the
-// demo's settings may answer the questions and play as a registered player
+// demo's settings may answer the questions; with "debug.autoPlay" the demo
+// signs in through the main menu, visits the high scores and plays
 // (demo.hpp).
 //
 //   launcher [--settings FILE] [--resources DIR] [--data DIR] [--run-for-ms N]
@@ -28,7 +29,6 @@
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "game/modules/SceneRouter.hpp"
-#include "game/modules/gameManager.hpp"
 #include "demo.hpp"
 #include "host.hpp"
 
@@ -139,12 +139,14 @@ int main(int argc, char** argv) {
     if (args.debug || host.settings().getBool("app.debug", false)) host.useDebugDocs();
     auto& loop = host.loop();
     engine::log(std::string("launcher: renderer ") + engine::rendererKindName(host.renderer().kind()));
-    // Whatever watches the screens coming in: the screenshots, the demo's answers.
+    // Whatever watches the screens coming in: the screenshots, the demo's answers and its tour.
     std::vector<std::function<void(const std::string&)>> onShown;
+    // A screenshot, named after the screen and a suffix (the screen's own
+    // name when the router knows it).
+    std::function<void(const std::string&, const std::string&)> screenshot;
     if (!screenshots.empty()) {
       engine::log("launcher: screenshots in " + screenshots.string());
-      onShown.push_back([&host, screenshots, n = 0](const std::string& scene) mutable {
-        // Named after the screen path where the router knows it.
+      screenshot = [&host, screenshots, n = 0](const std::string& scene, const std::string& suffix) mutable {
         std::string name = scene;
         auto& G = host.globals();
         bool overlay = host.scenes().getSceneName("overlay") == scene;
@@ -154,12 +156,14 @@ int main(int argc, char** argv) {
           if (c == '/') c = '_';
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%03d-", ++n);
-        host.renderer().saveScreenshot(screenshots / (prefix + name + ".png"));
-      });
+        host.renderer().saveScreenshot(screenshots / (prefix + name + suffix + ".png"));
+      };
+      onShown.push_back([&screenshot](const std::string& scene) { screenshot(scene, ""); });
     }
+    const bool window = host.renderer().kind() == engine::RendererKind::Window;
     // Without a window nobody answers: the demo does, when its settings say how.
     std::unique_ptr<app::AutoAnswerer> answerer;
-    if (host.settings().has("demo.autoAnswer") && host.renderer().kind() != engine::RendererKind::Window) {
+    if (host.settings().has("demo.autoAnswer") && !window) {
       std::string error;
       if (auto rule = app::parseAutoAnswer(host.settings().getString("demo.autoAnswer"), &error)) {
         answerer = std::make_unique<app::AutoAnswerer>(host, *rule);
@@ -171,28 +175,27 @@ int main(int argc, char** argv) {
         engine::log("launcher: " + error);
       }
     }
+    // With debug.autoPlay the demo walks the main menu once it is in: without
+    // a window it signs in, visits the high scores (a screenshot once their
+    // rows are in) and presses Play; in a window it leaves the sign-in to the
+    // person and presses Play once the person has signed in.
+    std::unique_ptr<app::MenuTour> tour;
+    if (host.settings().getBool("debug.autoPlay", false)) {
+      app::MenuTour::Options o;
+      o.signIn = !window;
+      if (screenshot)
+        o.onRows = [&host, &screenshot] { screenshot(host.scenes().getSceneName("current").value_or(""), "-rows"); };
+      tour = std::make_unique<app::MenuTour>(host, std::move(o));
+      onShown.push_back([&tour](const std::string& scene) { tour->onShown(scene); });
+    }
     if (!onShown.empty())
       host.scenes().setShownListener([onShown](const std::string& scene) {
         for (const auto& fn : onShown) fn(scene);
       });
     if (args.runForMs >= 0) loop.after(args.runForMs, [&loop] { loop.quit(); });
-    loop.post([&host, &loop] {
-      auto& G = host.globals();
+    loop.post([&host, &tour] {
       host.runBootstrap();
-      // The menu comes once the packages are in and the modules have started
-      // (looked for every 200 ms): then the demo's player takes the session,
-      // and with debug.autoPlay the demo presses Play without a touch.
-      const bool autoPlay = host.settings().getBool("debug.autoPlay", false);
-      auto waitForMenu = std::make_shared<std::function<void()>>();
-      *waitForMenu = [&loop, &G, &host, autoPlay, self = std::weak_ptr<std::function<void()>>(waitForMenu)] {
-        if (G.SceneRouter && G.SceneRouter->getSceneName("current") == "scenes/newMainMenu") {
-          app::playAsDemoPlayer(G, host.settings());
-          if (autoPlay) loop.after(1000, [&G] { G.gameManager->init(); });
-          return;
-        }
-        if (auto again = self.lock()) loop.after(200, [again] { (*again)(); });
-      };
-      loop.after(200, [waitForMenu] { (*waitForMenu)(); });
+      if (tour) tour->start();
     });
     loop.run();
   } catch (const std::exception& e) {

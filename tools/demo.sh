@@ -10,15 +10,18 @@
 # screen, or after DEMO_RUN_MS, and fails (exit status 1) unless the
 # game-end screen was shown. A second start follows, which must fetch the
 # bootstrap alone (the packages are current) and reach the main menu.
-# Without a window the demo answers each question itself and plays as a
-# registered player (settings demo.autoAnswer and demo.player); at the end it
-# lists the answers that reached the local game server.
+# Without a window the demo signs in the identity provider's test user
+# through the main menu, visits the high scores and plays as that user
+# (setting debug.autoPlay), answering each question itself (demo.autoAnswer);
+# at the end it lists the answers that reached the local game server. In a
+# window the person signs in on the approval page; Play follows.
 #   tools/demo.sh <build dir> [--short] [--debug] [launcher options...]
 #   --short            the quick show (shows/short.xml, under a minute) in place
 #                      of the sample show (shows/sample.xml, about 3.5 min)
 #   --debug            the debug mode: nothing is published or downloaded; the
 #                      launcher runs everything from DebugDocs/ of its resources
-#   DEMO_LEAD_SECONDS  seconds from now to the show's start (15; 5 with --short)
+#   DEMO_LEAD_SECONDS  seconds from now to the show's start (15; the sign-in
+#                      and the high scores come first)
 #   DEMO_RUN_MS        time limit of the launcher (300000; 120000 with --short)
 #   DEMO_PORT          the server's port (a free one)
 #   DEMO_SHOTS         where screenshots of every screen shown and the artwork's
@@ -29,7 +32,7 @@ show=tools/devserver/shows/sample.xml lead=15 run_ms=300000
 debug=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --short) shift; show=tools/devserver/shows/short.xml lead=5 run_ms=120000 ;;
+    --short) shift; show=tools/devserver/shows/short.xml lead=15 run_ms=120000 ;;
     --debug) shift; debug=yes ;;
     *) break ;;
   esac

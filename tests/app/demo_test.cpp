@@ -1,14 +1,19 @@
 // The demo's stand-ins for a person: the answer rule's settings text, the
 // press of the question screen's answer button through the touch API, and
-// the registered demo player.
+// the tour of the main menu (sign-in, high scores, Play) over stand-in
+// screens.
 #include "demo.hpp"
 
 #include <gtest/gtest.h>
 
-#include "devserver/devserver.hpp"
 #include "engine/display.hpp"
 #include "engine/log.hpp"
+#include "engine/ui.hpp"
+#include "engine/widget.hpp"
+#include "game/StringTable.hpp"
 #include "game/events.hpp"
+#include "game/modules/SceneRouter.hpp"
+#include "game/modules/USER_Handler.hpp"
 #include "game/params.hpp"
 #include "support/game_fakes.hpp"
 #include "support/host_fixture.hpp"
@@ -139,28 +144,243 @@ TEST_F(AutoAnswerFixture, AScreenLeftOrShownAnewBeforeTheDelayGetsNoEarlyPress) 
   EXPECT_EQ(answerer->answered(), 1);
 }
 
-TEST(DemoPlayer, PlaysAsTheConfiguredRegisteredPlayerBoundToThisDevice) {
-  devserver::DevServer server;
-  std::string error;
-  ASSERT_TRUE(server.start(&error)) << error;
-  testsupport::HostFixture f(engine::Settings(nlohmann::json{
-      {"demo", {{"player", {{"fbID", "100004567890123"}, {"full_name", "Dana"}, {"email", "dana@example.test"}}}}}}));
-  f.install(std::filesystem::path(DEBUG_DOCS_DIR) / "modules/jsonManager.so", "modules/jsonManager.so");
-  auto& G = f.host->globals();
-  G.hostName = server.baseUrl();
-  engine::LogCapture log;
-  ASSERT_TRUE(app::playAsDemoPlayer(G, f.host->settings()));
-  f.host->loop().settle();
-  EXPECT_FALSE(G.isGuest);
-  EXPECT_EQ(G.USER_INFO.fbID, "100004567890123");
-  auto sent = server.requests("add_a_new_user_if_doesnt_exists_new_version");
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_NE(sent[0].body.find(R"("facebook_id":"100004567890123","attempt":"2","device_id":")" +
-                              f.host->device().deviceId() + "\""),
-            std::string::npos);
-  EXPECT_TRUE(log.contains("demo: the player is bound to this device"));
+namespace {
 
-  testsupport::HostFixture guest;
-  EXPECT_FALSE(app::playAsDemoPlayer(guest.host->globals(), guest.host->settings()));
-  EXPECT_TRUE(guest.host->globals().isGuest);
+// The session as far as the tour sees it: a guest whose sign-in succeeds
+// (or shows an alert) a second later.
+class SessionStandIn final : public game::UserHandlerApi {
+ public:
+  explicit SessionStandIn(engine::Loop& loop) : loop_(loop) {}
+  void Init(game::UserCallback cb) override { cb(); }
+  void LOGIN(game::UserCallback onSuccess, game::UserCallback) override {
+    ++logins;
+    loop_.after(1000, [this, onSuccess] {
+      if (alert) return alert();
+      isGuest = false;
+      USER_INFO.fbID = "100004567890123";
+      onSuccess();
+    });
+  }
+  void LOG_OUT(game::UserCallback, game::UserCallback) override {}
+  void UPDATE_USER_INFO(const game::UserRecord&, game::UserCallback, game::UserCallback) override {}
+  void Refresh_Friends(game::UserCallback, game::UserCallback) override {}
+  void DOWNLOAD_PROFILE_PIC(game::UserCallback) override {}
+  void DOWNLOAD_FRIENDS_PICS(game::UserCallback) override {}
+  void CALL_SERVER_TO_ADD_USER(const std::optional<game::UserRecord>&, game::UserCallback,
+                               game::UserCallback) override {}
+  void SET_USER(game::UserCallback) override {}
+  void FACEBOOK_LOGIN(game::UserCallback, game::UserCallback) override {}
+  void SET_listener_and_RUN_Request(game::UserCallback, game::UserCallback) override {}
+  void LOGIN_ERROR(game::UserCallback) override {}
+  void START_USER_as_NOT_Guest(game::UserCallback) override {}
+  void START_USER_as_Guest(game::UserCallback) override {}
+
+  int logins = 0;
+  std::function<void()> alert;  // set: the sign-in shows an alert instead
+
+ private:
+  engine::Loop& loop_;
+};
+
+// A router whose screen paths are the engine's scene names.
+class PathRouter final : public game::SceneRouterApi {
+ public:
+  explicit PathRouter(engine::SceneManager& scenes) : scenes_(scenes) {}
+  void gotoScene(const std::string& path, engine::SceneOptions o) override {
+    scenes_.gotoScene(path, std::move(o));
+  }
+  void showOverlay(const std::string& path, engine::SceneOptions o) override {
+    scenes_.showOverlay(path, std::move(o));
+  }
+  void hideOverlay(bool recycleOnly, const std::string& effect, std::int64_t ms) override {
+    scenes_.hideOverlay(recycleOnly, effect, ms);
+  }
+  std::shared_ptr<engine::Scene> getScene(const std::string& path) override { return scenes_.getScene(path); }
+  std::optional<std::string> getSceneName(const std::string& kind) override { return scenes_.getSceneName(kind); }
+  void removeScene(const std::string&) override {}
+  std::optional<std::string> Next_Scene_Handler(const std::string& path) override { return path; }
+
+ private:
+  engine::SceneManager& scenes_;
+};
+
+// The screens the tour walks, each control a touchable rect with its tag;
+// every release is written to `pressed` ("screen control").
+struct Screens {
+  std::vector<std::string> pressed;
+};
+
+class StandIn final : public engine::Scene {
+ public:
+  using Act = std::function<void(const std::string& tag)>;
+  StandIn(std::string name, Screens& log, std::vector<std::string> tags, Act act)
+      : name_(std::move(name)), log_(log), tags_(std::move(tags)), act_(std::move(act)) {}
+  void create(engine::SceneEvent&) override {
+    double y = 200;
+    for (const auto& tag : tags_) {
+      auto control = engine::newRect(view.get(), 540, y += 250, 600, 200);
+      control->tag = tag;
+      control->touchListener = [this, tag](engine::TouchEvent& e) {
+        if (e.phase == engine::TouchPhase::Ended) {
+          log_.pressed.push_back(name_ + " " + tag);
+          if (act_) act_(tag);
+        }
+        return true;
+      };
+      controls[tag] = control;
+    }
+  }
+  std::map<std::string, std::shared_ptr<engine::DisplayObject>> controls;
+
+ private:
+  std::string name_;
+  Screens& log_;
+  std::vector<std::string> tags_;
+  Act act_;
+};
+
+struct MenuTourFixture : ::testing::Test, testsupport::HostFixture {
+  Screens screens;
+  std::shared_ptr<SessionStandIn> user;
+  std::shared_ptr<StandIn> menu, highScores;
+  std::unique_ptr<app::MenuTour> tour;
+  int rowsSeen = 0;
+  engine::LogCapture log;
+
+  void SetUp() override {
+    auto& G = host->globals();
+    user = std::make_shared<SessionStandIn>(host->loop());
+    G.USER = user;
+    G.SceneRouter = std::make_shared<PathRouter>(host->scenes());
+    auto slide = [](const char* effect) {
+      engine::SceneOptions o;
+      o.effect = effect;
+      o.time = 400;
+      return o;
+    };
+    auto& router = *G.SceneRouter;
+    host->scenes().registerScene(app::kMainMenu, [this, slide, &router] {
+      auto act = [this, slide, &router](const std::string& tag) {
+        auto settings = [slide, &router] { router.showOverlay(app::kUserSettings, slide("fade")); };
+        if (tag == "signupBtn") user->LOGIN(settings, {});
+        if (tag == "HighScores") router.gotoScene(app::kHighScores, slide("fromBottom"));
+      };
+      const std::vector<std::string> tags{"signupBtn", "HighScores", "Play"};
+      return menu = std::make_shared<StandIn>("menu", screens, tags, act);
+    });
+    host->scenes().registerScene(app::kUserSettings, [this, &router] {
+      return std::make_shared<StandIn>("settings", screens, std::vector<std::string>{"done"},
+                                       [&router](const std::string&) { router.hideOverlay(true, "fade", 400); });
+    });
+    // The rows come in two seconds after the screen (addRowsLater).
+    host->scenes().registerScene(app::kHighScores, [this, slide, &router] {
+      return highScores = std::make_shared<StandIn>(
+                 "highScores", screens, std::vector<std::string>{"back"},
+                 [slide, &router](const std::string&) { router.gotoScene(app::kMainMenu, slide("slideDown")); });
+    });
+  }
+  void addRowsLater() {
+    host->loop().after(2000, [this] {
+      engine::TableViewOptions o;
+      o.width = 900;
+      o.height = 600;
+      o.top = 1300;
+      auto table = host->ui().newTableView(o);
+      highScores->view->insert(table);
+      for (int i = 0; i < 4; ++i) table->insertRow();
+    });
+  }
+  void use(bool signIn) {
+    app::MenuTour::Options o;
+    o.signIn = signIn;
+    o.stepTimeoutMs = 20'000;
+    o.onRows = [this] { ++rowsSeen; };
+    tour = std::make_unique<app::MenuTour>(*host, std::move(o));
+    host->scenes().setShownListener([this](const std::string& s) {
+      if (s == app::kHighScores) addRowsLater();
+      tour->onShown(s);
+    });
+    tour->start();
+  }
+  void showMenu(bool guest = true) {
+    user->isGuest = guest;
+    engine::SceneOptions o;
+    o.effect = "fromBottom";
+    o.time = 400;
+    host->globals().SceneRouter->gotoScene(app::kMainMenu, o);
+  }
+};
+
+}  // namespace
+
+TEST_F(MenuTourFixture, SignsInVisitsTheHighScoresWithTheirRowsThenPlays) {
+  use(true);
+  host->loop().advance(3000);  // the packages are still coming: nothing pressed
+  EXPECT_TRUE(screens.pressed.empty());
+  showMenu();
+  host->loop().advance(30'000);
+  EXPECT_EQ(screens.pressed, (std::vector<std::string>{"menu signupBtn", "settings done", "menu HighScores",
+                                                       "highScores back", "menu Play"}));
+  EXPECT_EQ(user->logins, 1);
+  EXPECT_EQ(rowsSeen, 1);
+  EXPECT_EQ(tour->step(), app::MenuTour::Step::Done);
+  EXPECT_TRUE(log.contains("demo: the high scores show 4 rows"));
+}
+
+TEST_F(MenuTourFixture, ARegisteredUserAtTheStartGoesStraightToTheHighScores) {
+  use(true);
+  showMenu(false);
+  host->loop().advance(30'000);
+  EXPECT_EQ(screens.pressed, (std::vector<std::string>{"menu HighScores", "highScores back", "menu Play"}));
+  EXPECT_EQ(user->logins, 0);
+}
+
+TEST_F(MenuTourFixture, TheAccountMovesToThisDeviceWhenTheSignInAsks) {
+  auto& G = host->globals();
+  G.STRINGS = std::make_shared<game::StringTable>(nlohmann::ordered_json{
+      {"Already_Registered_with_Other_Device", {{"title", "move"}, {"body", "b"}, {"btn1", "yes"}, {"btn2", "no"}}}});
+  user->alert = [this, &G] {
+    host->ui().showAlert("move", "b", {"yes", "no"}, [this, &G](const engine::AlertEvent& e) {
+      if (e.index != 1) return;
+      user->isGuest = false;
+      G.SceneRouter->showOverlay(app::kUserSettings);
+    });
+  };
+  use(true);
+  showMenu();
+  host->loop().advance(30'000);
+  EXPECT_TRUE(log.contains("demo: the account moves to this device"));
+  EXPECT_EQ(tour->step(), app::MenuTour::Step::Done);
+  EXPECT_EQ(screens.pressed.back(), "menu Play");
+}
+
+TEST_F(MenuTourFixture, AnyOtherAlertDuringTheSignInEndsTheTour) {
+  user->alert = [this] { host->ui().showAlert("failed", "b", {"again", "no"}); };
+  use(true);
+  showMenu();
+  host->loop().advance(30'000);
+  EXPECT_EQ(screens.pressed, std::vector<std::string>{"menu signupBtn"});
+  EXPECT_EQ(tour->step(), app::MenuTour::Step::Failed);
+  EXPECT_TRUE(log.contains("demo: the sign-in failed (\"failed\"); the tour ends"));
+}
+
+TEST_F(MenuTourFixture, InAWindowThePersonSignsInAndPlayFollows) {
+  use(false);
+  showMenu();
+  host->loop().advance(60'000);
+  EXPECT_TRUE(screens.pressed.empty());
+  EXPECT_EQ(tour->step(), app::MenuTour::Step::WaitForPerson);
+  user->isGuest = false;  // the person signed in and closed the settings
+  host->loop().advance(3000);
+  EXPECT_EQ(screens.pressed, std::vector<std::string>{"menu Play"});
+}
+
+TEST_F(MenuTourFixture, AStepThatNeverComesEndsTheTourLogged) {
+  user->alert = [] {};  // the sign-in never ends
+  use(true);
+  showMenu();
+  host->loop().advance(25'000);
+  EXPECT_EQ(screens.pressed, std::vector<std::string>{"menu signupBtn"});
+  EXPECT_EQ(tour->step(), app::MenuTour::Step::Failed);
+  EXPECT_TRUE(log.contains("demo: the user settings did not come within 20 s; the tour ends"));
 }
