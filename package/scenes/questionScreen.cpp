@@ -32,6 +32,7 @@
 #include "game/deploy.hpp"
 #include "game/globals.hpp"
 #include "game/modules/SceneRouter.hpp"
+#include "game/modules/USER_Handler.hpp"
 #include "game/modules/Sounds.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/modules/eventsManager.hpp"
@@ -255,13 +256,15 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
         points += *bonus;
         game.setSyncBonus(std::nullopt);
       }
-      if (!G_.isGuest) SEND_SCORE_TO_SERVER(*e, i, points);
-    } else if (auto bonus = game.getSyncBonus(); bonus && !G_.isGuest) {
+      if (registered()) SEND_SCORE_TO_SERVER(*e, i, points);
+    } else if (auto bonus = game.getSyncBonus(); bonus && registered()) {
       SEND_SCORE_TO_SERVER(*e, i, *bonus);
       game.setSyncBonus(std::nullopt);
     }
     Go_To_WaitForResultScreen();
   }
+
+  bool registered() const { return G_.USER && !G_.USER->isGuest; }
 
   void SEND_SCORE_TO_SERVER(const game::EventRecord& e, int i, double points) {
     auto json = std::dynamic_pointer_cast<game::JsonManagerApi>(
@@ -274,7 +277,7 @@ class QuestionScreen final : public engine::Scene, public game::CounterScreen {
     if (e.answersId)
       if (auto it = e.answersId->find(i); it != e.answersId->end()) optionId = it->second;
     auto gameId = G_.eventsManager->getGameID();
-    json->updateUserScore(gameId ? game::HeaderValue(*gameId) : game::HeaderValue(), G_.USER_INFO.fbID,
+    json->updateUserScore(gameId ? game::HeaderValue(*gameId) : game::HeaderValue(), G_.USER->USER_INFO.fbID.value_or(""),
                           G_.svc.device->deviceId(), e.id ? game::HeaderValue(*e.id) : game::HeaderValue(),
                           optionId, static_cast<std::int64_t>(points));
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameManager.hpp"
+#include "menu_host.hpp"
 #include "engine/ui.hpp"
 #include "game/EventRecord.hpp"
 #include "game/modules/SceneRouter.hpp"
@@ -45,8 +46,11 @@ struct QuestionScreen : ::testing::Test, testsupport::GameHost {
     G().gameManager = game;
     G().eventsManager = events;
     G().hostName = "http://game.test";
-    G().USER_INFO.fbID = "10157";
+    // The session: a guest until a test says otherwise.
+    user->USER_INFO.fbID = "10157";
+    G().USER = user;
   }
+  std::shared_ptr<menutest::FakeUser> user = std::make_shared<menutest::FakeUser>();
 
   // Routes to the screen as the game does and lets the cross-fade end.
   void show(const game::EventPtr& e) {
@@ -243,7 +247,7 @@ struct QuestionScreenSending : QuestionScreen {
 };
 
 TEST_F(QuestionScreenSending, RegisteredPlayerSendsEachAnswerOnceWithAPendingBonus) {
-  G().isGuest = false;
+  user->isGuest = false;
   game->bonus = 50;
   show(question(101, 2, 100));
   loop().advance(1250);
@@ -273,7 +277,7 @@ TEST_F(QuestionScreenSending, ABonusRidesOnAWrongAnswerOnlyForARegisteredPlayer)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.guest) + " " + std::to_string(c.chosen));
-    G().isGuest = c.guest;
+    user->isGuest = c.guest;
     G().userMainScore = 0.0;
     game->bonus = 50;
     game->correct = 0;

@@ -50,6 +50,7 @@ endif()
 add_gtest(package_question_screen_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/question_screen_test.cpp
   LIBS app_host gameManager_impl minimal_screen)
+target_compile_definitions(package_question_screen_tests PRIVATE RESOURCES_STAGING_DIR="${RESOURCES_STAGING_DIR}")
 add_dependencies(package_question_screen_tests scripts fixtures)
 add_screen_picture_test(package_question_screen_picture_tests ${CMAKE_CURRENT_LIST_DIR}/question_screen_pictures_test.cpp)
 
