@@ -17,6 +17,7 @@
 #include "game/params.hpp"
 #include "support/game_fakes.hpp"
 #include "support/host_fixture.hpp"
+#include "support/user_stand_in.hpp"
 
 namespace {
 
@@ -148,7 +149,7 @@ namespace {
 
 // The session as far as the tour sees it: a guest whose sign-in succeeds
 // (or shows an alert) a second later.
-class SessionStandIn final : public game::UserHandlerApi {
+class SessionStandIn final : public testsupport::UserStandIn {
  public:
   explicit SessionStandIn(engine::Loop& loop) : loop_(loop) {}
   void Init(game::UserCallback cb) override { cb(); }
@@ -161,19 +162,6 @@ class SessionStandIn final : public game::UserHandlerApi {
       onSuccess();
     });
   }
-  void LOG_OUT(game::UserCallback, game::UserCallback) override {}
-  void UPDATE_USER_INFO(const game::UserRecord&, game::UserCallback, game::UserCallback) override {}
-  void Refresh_Friends(game::UserCallback, game::UserCallback) override {}
-  void DOWNLOAD_PROFILE_PIC(game::UserCallback) override {}
-  void DOWNLOAD_FRIENDS_PICS(game::UserCallback) override {}
-  void CALL_SERVER_TO_ADD_USER(const std::optional<game::UserRecord>&, game::UserCallback,
-                               game::UserCallback) override {}
-  void SET_USER(game::UserCallback) override {}
-  void FACEBOOK_LOGIN(game::UserCallback, game::UserCallback) override {}
-  void SET_listener_and_RUN_Request(game::UserCallback, game::UserCallback) override {}
-  void LOGIN_ERROR(game::UserCallback) override {}
-  void START_USER_as_NOT_Guest(game::UserCallback) override {}
-  void START_USER_as_Guest(game::UserCallback) override {}
 
   int logins = 0;
   std::function<void()> alert;  // set: the sign-in shows an alert instead

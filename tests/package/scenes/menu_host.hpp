@@ -22,10 +22,11 @@
 #include "game/modules/Visual_Helper.hpp"
 #include "game/modules/gameManager.hpp"
 #include "support/host_fixture.hpp"
+#include "support/user_stand_in.hpp"
 
 namespace menutest {
 
-class FakeUser final : public game::UserHandlerApi {
+class FakeUser final : public testsupport::UserStandIn {
  public:
   struct Call {
     std::string op;
@@ -41,15 +42,6 @@ class FakeUser final : public game::UserHandlerApi {
   void Refresh_Friends(game::UserCallback s, game::UserCallback f) override {
     calls.push_back({"Refresh_Friends", s, f});
   }
-  void DOWNLOAD_PROFILE_PIC(game::UserCallback) override {}
-  void DOWNLOAD_FRIENDS_PICS(game::UserCallback) override {}
-  void CALL_SERVER_TO_ADD_USER(const std::optional<game::UserRecord>&, game::UserCallback, game::UserCallback) override {}
-  void SET_USER(game::UserCallback) override {}
-  void FACEBOOK_LOGIN(game::UserCallback, game::UserCallback) override {}
-  void SET_listener_and_RUN_Request(game::UserCallback, game::UserCallback) override {}
-  void LOGIN_ERROR(game::UserCallback) override {}
-  void START_USER_as_NOT_Guest(game::UserCallback) override {}
-  void START_USER_as_Guest(game::UserCallback) override {}
 
   // Takes the oldest pending call of that operation.
   std::optional<Call> take(const std::string& op) {

@@ -20,6 +20,7 @@
 #include "support/canned_game_server.hpp"
 #include "support/game_fakes.hpp"
 #include "support/host_fixture.hpp"
+#include "support/user_stand_in.hpp"
 
 using engine::BaseDir;
 
@@ -28,24 +29,7 @@ namespace {
 const char* kRegister = "add_a_new_user_if_doesnt_exists_new_version";
 
 // The session's fields that a re-binding reads and fills in.
-class SessionStandIn final : public game::UserHandlerApi {
- public:
-  void Init(game::UserCallback) override {}
-  void LOGIN(game::UserCallback, game::UserCallback) override {}
-  void LOG_OUT(game::UserCallback, game::UserCallback) override {}
-  void UPDATE_USER_INFO(const game::UserRecord&, game::UserCallback, game::UserCallback) override {}
-  void Refresh_Friends(game::UserCallback, game::UserCallback) override {}
-  void DOWNLOAD_PROFILE_PIC(game::UserCallback) override {}
-  void DOWNLOAD_FRIENDS_PICS(game::UserCallback) override {}
-  void CALL_SERVER_TO_ADD_USER(const std::optional<game::UserRecord>&, game::UserCallback,
-                               game::UserCallback) override {}
-  void SET_USER(game::UserCallback) override {}
-  void FACEBOOK_LOGIN(game::UserCallback, game::UserCallback) override {}
-  void SET_listener_and_RUN_Request(game::UserCallback, game::UserCallback) override {}
-  void LOGIN_ERROR(game::UserCallback) override {}
-  void START_USER_as_NOT_Guest(game::UserCallback) override {}
-  void START_USER_as_Guest(game::UserCallback) override {}
-};
+class SessionStandIn final : public testsupport::UserStandIn {};
 
 // What the callbacks of one call did.
 struct Outcome {
