@@ -14,6 +14,7 @@
 
 #include "engine/settings.hpp"
 #include "support/host_fixture.hpp"
+#include "support/screenshots.hpp"
 
 namespace testsupport {
 
@@ -46,13 +47,16 @@ struct RegionPictures : HostFixture {
     loadSceneRouter();
     loadScreenModules();
   }
-  // Draws the display into <screenshots>/<screen>/<region>-<name>.png and
+  // Draws the display into <screenshots>/<screen>/<region>-<name>.png,
+  // checks it against the committed reference <screen>-<name>-<region>
+  // (support/screenshots.hpp) unless what it shows is drawn at random, and
   // gives the file's bytes.
-  std::string shot(const std::string& screen, const std::string& name) {
+  std::string shot(const std::string& screen, const std::string& name, bool againstReference = true) {
     const auto folder = std::filesystem::path(SCREENSHOT_DIR) / screen;
     std::filesystem::create_directories(folder);
     auto file = folder / (region + "-" + name + ".png");
     EXPECT_TRUE(host->renderer().saveScreenshot(file)) << file;
+    if (againstReference) EXPECT_TRUE(matchesReferenceScreen(*host, screen + "-" + name + "-" + region));
     return fileBytes(file);
   }
 

@@ -40,7 +40,10 @@ TEST_P(WaitingPictures, PlainCountdownPanelAndRightTap) {
   loop.advance(420);
   auto screen = G.SceneRouter->getScene("scenes/waitingScreen");
   auto counter = std::dynamic_pointer_cast<game::CounterScreen>(screen);
-  auto shot = [&](const std::string& name) { return RegionPictures::shot("waitingScreen", name); };
+  // The mini-game's symbols are shuffled at random: those pictures are only kept.
+  auto shot = [&](const std::string& name) {
+    return RegionPictures::shot("waitingScreen", name, !name.starts_with("syncGame"));
+  };
   counter->UpdateCounter(25);
   loop.advance(700);  // the heartbeat at its smallest
   auto plain = shot("countdown");
