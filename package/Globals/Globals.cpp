@@ -45,6 +45,7 @@
 #include "game/StringTable.hpp"
 #include "game/deploy.hpp"
 #include "game/globals.hpp"
+#include "game/modules/Appodeal.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/Sounds.hpp"
 #include "game/modules/USER_Handler.hpp"
@@ -488,9 +489,32 @@ class Bootstrap final : public engine::Object {
     engine::log("GO_TO_FIRST_SCENE()");
     G_.SceneRouter = run<game::SceneRouterApi>("modules/SceneRouter");
     engine::log(std::string("IS_APP_FIRST_RUN = ") + (G_.IS_APP_FIRST_RUN ? "true" : "false"));
-    // No ad wrapper exists and advertising is off: the menu follows at once.
-    engine::log("I'M NOT RUNNING AD!!");
-    START_FIRST_SCENE();
+    if (!game::advertisingOn(G_) || G_.IS_APP_FIRST_RUN) {
+      engine::log("I'M NOT RUNNING AD!!");
+      START_FIRST_SCENE();
+      return;
+    }
+    // An interstitial before the menu when one loads within six seconds.
+    engine::log("I'M RUNNING AD!!");
+    auto self = guard();
+    G_.svc.loop->timer(
+        1000,
+        [self](const engine::TimerEvent& t) {
+          auto* b = self.get();
+          if (!b) return;
+          const bool loaded = b->G_.APPODEAL->didLoad("interstitial");
+          engine::log("It has been " + std::to_string(t.count) + " Seconds and interstitial didLoad = " +
+                      (loaded ? "true" : "false"));
+          if (loaded) {
+            b->G_.svc.loop->cancel(t.id);
+            b->G_.APPODEAL->show("interstitial", {}, [self] {
+              if (auto* again = self.get()) again->START_FIRST_SCENE();
+            });
+          } else if (t.count == 6) {
+            b->START_FIRST_SCENE();
+          }
+        },
+        6);
   }
 
   void START_FIRST_SCENE() {
