@@ -16,6 +16,7 @@
 #include "engine/scene.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "support/host_fixture.hpp"
+#include "support/view_search.hpp"
 
 namespace testsupport {
 
@@ -61,15 +62,7 @@ struct ScreenHost : HostFixture {
   }
   // Every text under a group.
   static std::vector<std::shared_ptr<engine::Text>> texts(const engine::Group& group) {
-    std::vector<std::shared_ptr<engine::Text>> out;
-    for (const auto& c : group.children()) {
-      if (auto t = std::dynamic_pointer_cast<engine::Text>(c)) out.push_back(t);
-      if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) {
-        auto more = texts(*sub);
-        out.insert(out.end(), more.begin(), more.end());
-      }
-    }
-    return out;
+    return testsupport::textsUnder(group);
   }
   // The group tagged "back" directly under a screen's view.
   static std::shared_ptr<engine::DisplayObject> backButton(const engine::Group& view) {

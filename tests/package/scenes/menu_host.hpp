@@ -23,6 +23,7 @@
 #include "game/modules/gameManager.hpp"
 #include "support/host_fixture.hpp"
 #include "support/user_stand_in.hpp"
+#include "support/view_search.hpp"
 
 namespace menutest {
 
@@ -173,15 +174,7 @@ struct MenuHost : testsupport::HostFixture {
     return nullptr;
   }
   static std::vector<std::shared_ptr<engine::Text>> texts(const engine::Group& group) {
-    std::vector<std::shared_ptr<engine::Text>> out;
-    for (const auto& c : group.children()) {
-      if (auto t = std::dynamic_pointer_cast<engine::Text>(c)) out.push_back(t);
-      if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) {
-        auto more = texts(*sub);
-        out.insert(out.end(), more.begin(), more.end());
-      }
-    }
-    return out;
+    return testsupport::textsUnder(group);
   }
   static std::vector<std::string> textsOf(const engine::Group& group) {
     std::vector<std::string> out;
