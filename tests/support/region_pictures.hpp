@@ -56,7 +56,9 @@ struct RegionPictures : HostFixture {
     std::filesystem::create_directories(folder);
     auto file = folder / (region + "-" + name + ".png");
     EXPECT_TRUE(host->renderer().saveScreenshot(file)) << file;
-    if (againstReference) EXPECT_TRUE(matchesReferenceScreen(*host, screen + "-" + name + "-" + region));
+    if (againstReference) {
+      EXPECT_TRUE(matchesReferenceScreen(*host, screen + "-" + name + "-" + region));
+    }
     return fileBytes(file);
   }
 
