@@ -43,14 +43,15 @@ fail() { echo "demo: $*" >&2; exit 1; }
 data=$(mktemp -d)
 server=""
 launcher=""
+stop() { # a process of ours: asked to end, then killed after 3 s
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
   local rc=$?
-  for pid in $launcher $server; do
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  for pid in $launcher $server; do stop "$pid"; done
   rm -rf "$data"
   exit "$rc"
 }
@@ -164,11 +165,17 @@ if [ -z "$ended" ]; then
     fail "the launcher stopped (exit status $rc) before the game-end screen"
   [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc)"
 fi
-if [ -n "$ended" ] && ! kill -0 "$launcher" 2>/dev/null; then
-  rc=0
-  wait "$launcher" || rc=$?
+if [ -n "$ended" ]; then
+  if kill -0 "$launcher" 2>/dev/null; then
+    # Still playing (its restart after the game end): it ends here, before
+    # the second start uses the same documents folder.
+    stop "$launcher"
+  else
+    rc=0
+    wait "$launcher" || rc=$?
+    [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc) after the game-end screen"
+  fi
   launcher=""
-  [ "$rc" -eq 0 ] || fail "the launcher failed (exit status $rc) after the game-end screen"
 fi
 python3 - "$data/devserver.db" <<'PY' || echo "demo: the local game server's answers could not be read" >&2
 import sqlite3, sys
