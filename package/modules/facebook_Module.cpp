@@ -150,10 +150,13 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
       engine::log("Possible error");
       return;
     }
-    auto text = [&reply](const char* name) {
-      const auto& v = reply[name];
-      return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+    // A member as text: numbers (ids may come as numbers) by their digits.
+    auto textOf = [](const nlohmann::json& object, const char* name) {
+      auto it = object.find(name);
+      if (it == object.end() || it->is_null()) return std::string();
+      return it->is_string() ? it->get<std::string>() : it->dump();
     };
+    auto text = [&](const char* name) { return textOf(reply, name); };
     auto& u = G_.USER_INFO;
     if (reply.contains("name")) {
       u.full_name = text("name");
@@ -165,7 +168,7 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
       std::vector<FriendInfo> friends;
       for (const auto& f : reply["data"])
         if (f.is_object())
-          friends.push_back({f.value("id", std::string()), f.value("name", std::string())});
+          friends.push_back({textOf(f, "id"), textOf(f, "name")});
       u.friends = std::move(friends);
       downloadProfilePics();
     }

@@ -15,7 +15,8 @@ namespace game {
 
 namespace {
 
-// Fonts and sound files of the mini-game (the code package's sounds).
+// Font and sound files of the mini-game. The sounds ship with the app, not
+// with the packages, so they come from the app's resources in every mode.
 constexpr const char* ScoreFont = "HelveticaNeueLTStd-Hv.otf";
 constexpr const char* kRightSoundFiles[] = {"sounds/correctAnswer1.mp3", "sounds/correctAnswer2.mp3"};
 constexpr const char* kWrongSoundFiles[] = {"sounds/wrongAnswer1.mp3", "sounds/wrongAnswer2.mp3"};
@@ -34,8 +35,8 @@ std::string symbolTag(int k) { return "pic" + std::to_string(k); }
 
 SyncGame::SyncGame(SyncGameDeps deps) : deps_(std::move(deps)), G_(deps_.globals) {
   for (std::size_t i = 0; i < 2; ++i) {
-    rightSounds_[i] = deps_.audio.loadSound(G_.ROOT_DIR, G_.ROOT_PATH + kRightSoundFiles[i]);
-    wrongSounds_[i] = deps_.audio.loadSound(G_.ROOT_DIR, G_.ROOT_PATH + kWrongSoundFiles[i]);
+    rightSounds_[i] = deps_.audio.loadSound(engine::BaseDir::Resource, kRightSoundFiles[i]);
+    wrongSounds_[i] = deps_.audio.loadSound(engine::BaseDir::Resource, kWrongSoundFiles[i]);
   }
 }
 

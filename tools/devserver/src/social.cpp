@@ -421,6 +421,10 @@ struct SocialProvider::Impl {
     auto found = users.find(t->second.userId);
     if (!found) return graphError(res, 401, "Invalid OAuth access token.", 190);
     const User& me = *found;
+    // Ids are digits (the fixture's check); up to 19 of them fit a number.
+    auto idValue = [numeric = switches.numericIds](const std::string& id) {
+      return numeric && id.size() <= 19 ? nlohmann::json(std::stoull(id)) : nlohmann::json(id);
+    };
     const std::set<std::string> granted = [&] {
       auto w = words(t->second.scope, ' ');
       return std::set<std::string>(w.begin(), w.end());
@@ -433,14 +437,14 @@ struct SocialProvider::Impl {
         if (f == "name") out["name"] = me.name;
         if (f == "email" && granted.count("email") && !me.email.empty()) out["email"] = me.email;
       }
-      out["id"] = me.id;
+      out["id"] = idValue(me.id);
       return jsonReply(res, 200, out);
     }
     if (path == "me/friends" && req.method == "GET") {
       nlohmann::json data = nlohmann::json::array();
       if (granted.count("user_friends"))
         for (const auto& id : me.friends)
-          if (auto f = users.find(id)) data.push_back({{"id", f->id}, {"name", f->name}});
+          if (auto f = users.find(id)) data.push_back({{"id", idValue(f->id)}, {"name", f->name}});
       return jsonReply(res, 200, {{"data", data}, {"summary", {{"total_count", data.size()}}}});
     }
     if (path == "me/permissions" && req.method == "DELETE") {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -253,6 +254,22 @@ TEST_F(SyncWorld, ARightTapAlignsTheClockAtOnceAndAddsTheBonusTwoSecondsLater) {
     loop.advance(kSlideEnd);
     EXPECT_EQ(game->syncGroup->x, -G._Actual_W);
   }
+}
+
+TEST_F(SyncWorld, InAnInstalledPackageTheTapsStillSoundFromTheAppsResources) {
+  // Scripts and pictures from the documents folder, as after an install;
+  // the sounds ship with the app alone.
+  std::filesystem::create_directories(dir / "docs");
+  std::filesystem::copy(std::filesystem::path(DEBUG_DOCS_DIR) / "pics", dir / "docs" / "pics",
+                        std::filesystem::copy_options::recursive);
+  G.ROOT_DIR = engine::BaseDir::Documents;
+  fresh();
+  game->Init(screen.get());
+  game->CHECK(17, *screen);
+  loop.advance(kSlideEnd);
+  scripted = {1};
+  tapSymbol(3);
+  EXPECT_EQ(played(), std::vector<std::string>{"sounds/correctAnswer1.mp3"});
 }
 
 TEST_F(SyncWorld, AWrongTapLeavesTheClockAloneAndASecondTapDoesNothing) {

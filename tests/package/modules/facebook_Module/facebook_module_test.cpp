@@ -84,6 +84,18 @@ TEST_F(LegacySignIn, LoginFillsTheLegacyRecordWritesItsFileAndFetchesEveryPictur
   EXPECT_EQ(legacyFile()["fbID"], "");
 }
 
+TEST_F(LegacySignIn, IdsGivenAsNumbersReadAsTheirDigits) {
+  auto sw = server.social().switches();
+  sw.numericIds = true;
+  server.social().setSwitches(sw);
+  fb->loginAndDownload();
+  runUntil([&] { return G().USER_INFO.friends.size() == 3 && !G().USER_INFO.fbID.empty(); });
+  EXPECT_EQ(G().USER_INFO.fbID, kTestUser);
+  std::vector<std::string> ids;
+  for (const auto& f : G().USER_INFO.friends) ids.push_back(f.id);
+  EXPECT_EQ(ids, kFriendIds);
+}
+
 TEST_F(LegacySignIn, MissingPicturesOnlyAreFetchedAndANonPlainIdIsSkipped) {
   G().USER_INFO.fbID = kTestUser;
   G().USER_INFO.friends = {{kFriendIds[0], "a"}, {"../../escape", "b"}};

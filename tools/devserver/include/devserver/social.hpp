@@ -35,6 +35,7 @@ struct SocialSwitches {
   bool testMode = true;  // approve the test user at once, without a page
   Outcome outcome = Outcome::Approve;
   bool declineEmail = false;  // the e-mail permission is not granted
+  bool numericIds = false;    // graph replies give ids as JSON numbers, not texts
   // Delay of a graph request, by "me", "me?fields=email", "me/friends", ...
   std::map<std::string, int> delayMs;
 };
