@@ -106,7 +106,7 @@ else:
                                bucket="showgame-demo", region="eu-west-2",
                                accessKeyId="".join(secrets.choice(alphabet) for _ in range(20)),
                                secretAccessKey=secrets.token_urlsafe(30)[:40])
-    settings["geo"] = dict(url=base)
+settings["geo"] = dict(url=base)  # the region is settled at every start
 print(json.dumps(settings, indent=2))
 PY
 umask 022

@@ -92,14 +92,8 @@ class Bootstrap final : public engine::Object {
   }
 
   void start() {
-    if (G_.IS_DEBUG) {
-      // The default region stands.
-      G_.REGION = G_.DEFAULT_REGION;
-      engine::log(G_.REGION);
-      APPLY_REGION_SETTINGS();
-      return;
-    }
-    installErrorHandler();
+    // Debug builds keep uncaught errors fatal, so they are seen at once.
+    if (!G_.IS_DEBUG) installErrorHandler();
     DETECT_REGION();
   }
 

@@ -62,6 +62,8 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   auto& G = f.host->globals();
   G.IS_DEBUG = true;
   f.host->runBootstrap();
+  // No geolocation service is set: the device's country settles the region.
+  ASSERT_TRUE(f.host->loop().runUntil([&] { return G.SceneRouter != nullptr; }, 10'000));
 
   EXPECT_EQ(G.ROOT_DIR, engine::BaseDir::Resource);
   EXPECT_EQ(G.ROOT_PATH, "DebugDocs/");
@@ -88,7 +90,8 @@ TEST(Host, TheBootstrapInDebugModeStartsTheModulesAndRoutesTheMainMenu) {
   EXPECT_EQ(G.SceneRouter->getSceneName("current"), "scenes/newMainMenu");
   EXPECT_EQ(f.host->scenes().getSceneName("current"), "scenes.scene1");
   // The start's lines, in their order.
-  std::vector<std::string> expected = {"CONTINUE_AFTER_REGION_IS_SET()", "IS_DEBUG = true", "START_APP()",
+  std::vector<std::string> expected = {"FILL_PROGRESS_BAR 1", "FILL_PROGRESS_BAR 2", "_countryCode = IL", "IL",
+                                       "FILL_PROGRESS_BAR 3", "CONTINUE_AFTER_REGION_IS_SET()", "IS_DEBUG = true", "START_APP()",
                                        "START_APP_AFTER_SPLASH()", "Latest", R"({"Region":"IL"})",
                                        "FILL_PROGRESS_BAR 5", "GO_TO_FIRST_SCENE()",
                                        "IS_APP_FIRST_RUN = true", "I'M NOT RUNNING AD!!",

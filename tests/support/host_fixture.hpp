@@ -32,6 +32,9 @@ struct HostFixture {
     app::HostOptions o;
     o.roots = {resources.empty() ? dir / "res" : resources, dir / "docs", dir / "tmp"};
     o.settings = std::move(settings);
+    // The bootstrap settles the region at every start: with no geolocation
+    // service set, the device's country decides, which tests fix here.
+    if (!o.settings.has("device.localeCountry")) o.settings.set("device.localeCountry", "IL");
     o.time = time;
     o.http = http;
     host = std::make_unique<app::Host>(std::move(o));
