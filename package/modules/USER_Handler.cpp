@@ -35,6 +35,7 @@
 #include "game/globals.hpp"
 #include "game/modules/USER_Handler.hpp"
 #include "game/modules/fileHandler.hpp"
+#include "game/picture_file.hpp"
 #include "game/modules/jsonManager.hpp"
 #include "game/script.hpp"
 
@@ -123,13 +124,6 @@ std::optional<UserRecord> recordFromJson(const nlohmann::json& j) {
   r.phone = textMember(j, "phone");
   if (auto f = j.find("friends"); f != j.end()) r.friends = friendsFrom(*f);
   return r;
-}
-
-bool isImage(const std::string& bytes) {
-  static const std::string kJpeg = "\xFF\xD8\xFF", kPng = "\x89PNG\r\n\x1A\n", kGif = "GIF8";
-  for (const auto* magic : {&kJpeg, &kPng, &kGif})
-    if (bytes.compare(0, magic->size(), *magic) == 0) return true;
-  return false;
 }
 
 struct UserHandlerDeps {
@@ -468,26 +462,17 @@ class UserHandler final : public game::UserHandlerApi {
   // The large picture of a plain id into <id>.jpg of the temporary folder,
   // kept only when a successful image came.
   void downloadPicture(const std::string& id, std::function<void(bool ok)> done) {
-    const std::string file = id + ".jpg", part = id + ".jpg.download";
+    const std::string file = id + ".jpg";
     engine::HttpRequest request;
     request.url = deps_.graphBase + id + "/picture?type=large";
     auto self = guard();
-    deps_.http.download(std::move(request), BaseDir::Temporary, part,
-                        [self, file, part, done](const engine::HttpEvent& ev) {
+    deps_.http.download(std::move(request), BaseDir::Temporary, game::pictureDownloadName(file),
+                        [self, file, done](const engine::HttpEvent& ev) {
                           if (ev.phase != engine::HttpEvent::Phase::Ended) return;
                           auto* me = self.get();
                           if (!me) return;
-                          auto& storage = me->deps_.storage;
-                          bool ok = !ev.isError && ev.status >= 200 && ev.status < 300;
-                          if (ok) {
-                            auto bytes = storage.read(BaseDir::Temporary, part);
-                            ok = bytes && isImage(*bytes);
-                          }
-                          ok = ok && storage.rename(BaseDir::Temporary, part, file);
-                          if (!ok) {
-                            storage.remove(BaseDir::Temporary, part);
-                            engine::log("Picture " + file + " not kept (status " + std::to_string(ev.status) + ")");
-                          }
+                          const bool ok = game::keepDownloadedPicture(me->deps_.storage, BaseDir::Temporary, file, ev);
+                          if (!ok) engine::log("Picture " + file + " not kept (status " + std::to_string(ev.status) + ")");
                           done(ok);
                         });
   }

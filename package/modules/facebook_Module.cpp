@@ -20,6 +20,7 @@
 #include "game/globals.hpp"
 #include "game/modules/facebook_Module.hpp"
 #include "game/modules/fileHandler.hpp"
+#include "game/picture_file.hpp"
 #include "game/script.hpp"
 
 namespace {
@@ -198,13 +199,11 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
     request.url = graphBase_ + id + "/picture?type=large";
     engine::Storage* storage = G_.svc.storage;
     const std::string file = id + ".jpg";
-    G_.svc.http->download(std::move(request), BaseDir::Temporary, file, [done, storage, file](const engine::HttpEvent& ev) {
-      if (ev.phase != engine::HttpEvent::Phase::Ended) return;
-      const bool ok = !ev.isError && ev.status < 400;
-      // An error page is no picture: it must not pass for one later.
-      if (!ev.isError && !ok) storage->remove(BaseDir::Temporary, file);
-      done(ok);
-    });
+    G_.svc.http->download(std::move(request), BaseDir::Temporary, game::pictureDownloadName(file),
+                          [done, storage, file](const engine::HttpEvent& ev) {
+                            if (ev.phase != engine::HttpEvent::Phase::Ended) return;
+                            done(game::keepDownloadedPicture(*storage, BaseDir::Temporary, file, ev));
+                          });
   }
 
   void tryProfilePicture(const std::string& id, int attempt, std::shared_ptr<Callback> callback) {

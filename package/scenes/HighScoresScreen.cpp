@@ -31,7 +31,7 @@
 #include "engine/widget.hpp"
 #include "game/StringTable.hpp"
 #include "game/globals.hpp"
-#include "game/images.hpp"
+#include "game/picture_file.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/USER_Handler.hpp"
 #include "game/modules/Visual_Helper.hpp"
@@ -205,22 +205,16 @@ class HighScoresScreen final : public engine::Scene, public menus::ScoreClientHo
         G_.svc.loop->post(oneDone);
         continue;
       }
-      const std::string file = pictureFile(id), part = file + ".download";
+      const std::string file = pictureFile(id);
       engine::HttpRequest request;
       request.url = graphBase + id + "/picture?type=small";
       engine::Storage* storage = G_.svc.storage;
       engine::LifeToken token = alive();
       downloads_.push_back(G_.svc.http->download(
-          std::move(request), BaseDir::Temporary, part,
-          [storage, token, file, part, oneDone](const engine::HttpEvent& ev) {
+          std::move(request), BaseDir::Temporary, game::pictureDownloadName(file),
+          [storage, token, file, oneDone](const engine::HttpEvent& ev) {
             if (ev.phase != engine::HttpEvent::Phase::Ended || !token) return;
-            bool ok = !ev.isError && ev.status >= 200 && ev.status < 300;
-            if (ok) {
-              auto bytes = storage->read(BaseDir::Temporary, part);
-              ok = bytes && game::imageFormatOf(*bytes) != game::ImageFormat::Unknown &&
-                   storage->rename(BaseDir::Temporary, part, file);
-            }
-            if (!ok) storage->remove(BaseDir::Temporary, part);
+            game::keepDownloadedPicture(*storage, BaseDir::Temporary, file, ev);
             oneDone();
           }));
     }

@@ -5,4 +5,5 @@ add_dependencies(package_router_tests fixtures)
 
 add_gtest(package_include_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/include/params_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/include/picture_file_test.cpp
   LIBS game_api)
