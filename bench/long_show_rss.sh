@@ -52,13 +52,21 @@ PY
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$build/devserver" --port "$port" --db "$data/devserver.db" --show "$data/show.xml" --lead-seconds 15 \
-  --images "$data/images" >"$data/devserver.log" 2>&1 &
+  --images "$data/images" --social-users tools/devserver/social/users.json --social-approval auto \
+  >"$data/devserver.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do grep -q "listening" "$data/devserver.log" 2>/dev/null && break; sleep 0.1; done
-python3 - settings/demo.json "http://127.0.0.1:$port" >"$data/settings.json" <<'PY'
+# The demo's player signs in through the local identity provider (its
+# stand-in browser approves at once) and presses Play.
+python3 - settings/demo.json "http://127.0.0.1:$port" "$(realpath "$build/fakebrowser")" >"$data/settings.json" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
-settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = sys.argv[2]
+base = sys.argv[2]
+settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = base
+settings.setdefault("social", {}).update(authorizeUrl=base + "/oauth/authorize", tokenUrl=base + "/oauth/token",
+                                         graphBase=base + "/graph/", browserCommand=[sys.argv[3]])
+settings["geo"] = dict(url=base)
+settings.setdefault("app", {})["debug"] = True  # the scripts of the build, nothing downloaded
 print(json.dumps(settings, indent=2))
 PY
 seconds=$((15 + 20 + events / 3 * 16 + 30))
@@ -87,5 +95,6 @@ if [ -n "$at20" ] && [ -n "$end" ]; then
     r = e / a; printf "RSS after 20 screens %.1f MiB, at the end %.1f MiB: %.3f x; goal within 10%%: %s\n",
       a / 1024, e / 1024, r, (r <= 1.10 && r >= 0.90) ? "met" : "NOT met" }'
 else
-  echo "long show: too few screens for a figure (see $data/launcher.log)"; tail -20 "$data/launcher.log"
+  echo "long show: too few screens for a figure"; tail -20 "$data/launcher.log"
+  exit 1
 fi
