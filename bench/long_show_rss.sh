@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Memory over a long show: the local server plays a generated programme of
-# 300 events (questions, polls, results, texts; 4 to 8 seconds each) and the
+# 300 events (questions and polls of 12 seconds, results and texts of 4) and the
 # launcher runs it offscreen, with a screenshot of every screen. The
 # launcher's RSS is read at every screen shown; the figure is the RSS at the
 # end against the RSS after the first 20 screens (the goal: within 10 %).
@@ -30,7 +30,7 @@ import importlib.util, sys
 spec = importlib.util.spec_from_file_location("make_long", "tools/devserver/shows/make_long.py")
 m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
 n = int(sys.argv[1]); events = []; t = 20; q = 0
-ask, show, say = 8, 4, 4  # seconds: question or poll, its results, a text
+ask, show, say = 12, 4, 4  # seconds: question or poll (long enough to be shown), its results, a text
 for cycle in range(n // 3):
     first = 1000 + 3 * cycle + 1
     answers = [(f"answer{k}", f"Answer {k}", f"{first}{k}") for k in range(1, 5)]
@@ -69,7 +69,7 @@ settings["geo"] = dict(url=base)
 settings.setdefault("app", {})["debug"] = True  # the scripts of the build, nothing downloaded
 print(json.dumps(settings, indent=2))
 PY
-seconds=$((15 + 20 + events / 3 * 16 + 30))
+seconds=$((15 + 20 + events / 3 * (12 + 4 + 4) + 30))
 "$build/launcher" --settings "$data/settings.json" --data "$data/app" --renderer offscreen \
   --run-for-ms $((seconds * 1000)) --screenshots "$data/shots" >"$data/launcher.log" 2>&1 &
 launcher=$!
