@@ -35,8 +35,8 @@
 #include "game/globals.hpp"
 #include "game/modules/USER_Handler.hpp"
 #include "game/modules/fileHandler.hpp"
-#include "game/picture_file.hpp"
 #include "game/modules/jsonManager.hpp"
+#include "game/picture_file.hpp"
 #include "game/script.hpp"
 
 namespace {

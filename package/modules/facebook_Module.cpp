@@ -18,6 +18,7 @@
 #include "engine/storage.hpp"
 #include "game/deploy.hpp"
 #include "game/globals.hpp"
+#include "game/json_text.hpp"
 #include "game/modules/facebook_Module.hpp"
 #include "game/modules/fileHandler.hpp"
 #include "game/picture_file.hpp"
@@ -151,13 +152,7 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
       engine::log("Possible error");
       return;
     }
-    // A member as text: numbers (ids may come as numbers) by their digits.
-    auto textOf = [](const nlohmann::json& object, const char* name) {
-      auto it = object.find(name);
-      if (it == object.end() || it->is_null()) return std::string();
-      return it->is_string() ? it->get<std::string>() : it->dump();
-    };
-    auto text = [&](const char* name) { return textOf(reply, name); };
+    auto text = [&reply](const char* name) { return game::memberText(reply, name); };
     auto& u = G_.USER_INFO;
     if (reply.contains("name")) {
       u.full_name = text("name");
@@ -169,7 +164,7 @@ class FacebookModule final : public game::FacebookModuleApi, public std::enable_
       std::vector<FriendInfo> friends;
       for (const auto& f : reply["data"])
         if (f.is_object())
-          friends.push_back({textOf(f, "id"), textOf(f, "name")});
+          friends.push_back({game::memberText(f, "id"), game::memberText(f, "name")});
       u.friends = std::move(friends);
       downloadProfilePics();
     }

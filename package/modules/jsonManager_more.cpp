@@ -36,6 +36,7 @@
 #include "engine/xml.hpp"
 #include "game/deploy.hpp"
 #include "game/globals.hpp"
+#include "game/json_text.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/fileHandler.hpp"
 
@@ -80,18 +81,10 @@ std::optional<nlohmann::json> replyBody(const std::string& text) {
   return *body;
 }
 
-// A record's member as text: a string as it is, another scalar in JSON form.
-std::string textOf(const nlohmann::json& record, const char* name) {
-  if (!record.is_object()) return {};
-  auto it = record.find(name);
-  if (it == record.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::optional<std::string> firstResult(const std::string& text) {
   auto body = replyBody(text);
   if (!body || body->empty() || !(*body)[0].is_object() || !(*body)[0].contains("result")) return std::nullopt;
-  return textOf((*body)[0], "result");
+  return game::memberText((*body)[0], "result");
 }
 
 void showErrorScreen(Globals& G, const std::string& effect) {
@@ -189,12 +182,12 @@ void getRiddles(Globals& G, const std::string& method, std::function<void(const 
 // ("/Date(" + milliseconds + ")/").
 std::optional<::QuestionInfo> riddle(const nlohmann::json& record) {
   if (!record.is_object() || !record.contains("riddleTime")) return std::nullopt;
-  std::string time = textOf(record, "riddleTime");
+  std::string time = game::memberText(record, "riddleTime");
   ::QuestionInfo q;
   q.questionTime = time.size() > 11 ? time.substr(6, time.size() - 11) : std::string();
-  q.id = textOf(record, "id");
-  q.rightAnswer = textOf(record, "rightAnswer");
-  q.duration = textOf(record, "duration");
+  q.id = game::memberText(record, "id");
+  q.rightAnswer = game::memberText(record, "rightAnswer");
+  q.duration = game::memberText(record, "duration");
   return q;
 }
 
@@ -366,7 +359,7 @@ void JsonManagerFurther::getQuestions(game::RequestCallback callback) {
           std::vector<::QuestionInfo> questions;
           std::optional<std::string> appID;
           for (const auto& record : *body) {
-            std::string id = textOf(record, "appID");
+            std::string id = game::memberText(record, "appID");
             if (appID && id != *appID) break;
             appID = id;
             engine::log("appID = " + id);
@@ -534,7 +527,7 @@ void JsonManagerFurther::challenge_fb_friends(const HeaderValue& challenger_id,
     std::vector<std::string> ids;
     if (auto body = replyBody(ev.response))
       for (const auto& record : *body)
-        if (auto id = textOf(record, "onesignal_id"); !id.empty()) ids.push_back(id);
+        if (auto id = game::memberText(record, "onesignal_id"); !id.empty()) ids.push_back(id);
     if (ids.empty()) {
       engine::log("Challenge sent; none of the challenged players has a push id");
       if (callback) callback();
@@ -560,10 +553,10 @@ void JsonManagerFurther::getAllChallenges(game::ChallengesCallback callback) {
     if (ev.isError) engine::log("Challenges not read: the game server cannot be reached");
     if (auto body = ev.isError ? std::nullopt : replyBody(ev.response))
       for (const auto& r : *body)
-        challenges.push_back({textOf(r, "id"), textOf(r, "update_time"), textOf(r, "player_1_id"),
-                              textOf(r, "full_name_1"), textOf(r, "score_1"), textOf(r, "player_2_id"),
-                              textOf(r, "full_name_2"), textOf(r, "score_2"), textOf(r, "interaction_id"),
-                              textOf(r, "onesignal_id")});
+        challenges.push_back({game::memberText(r, "id"), game::memberText(r, "update_time"), game::memberText(r, "player_1_id"),
+                              game::memberText(r, "full_name_1"), game::memberText(r, "score_1"), game::memberText(r, "player_2_id"),
+                              game::memberText(r, "full_name_2"), game::memberText(r, "score_2"), game::memberText(r, "interaction_id"),
+                              game::memberText(r, "onesignal_id")});
     if (callback) callback(challenges);
   });
 }

@@ -31,13 +31,14 @@
 #include "engine/widget.hpp"
 #include "game/StringTable.hpp"
 #include "game/globals.hpp"
-#include "game/picture_file.hpp"
+#include "game/json_text.hpp"
 #include "game/modules/SceneRouter.hpp"
 #include "game/modules/USER_Handler.hpp"
 #include "game/modules/Visual_Helper.hpp"
 #include "game/modules/fileHandler.hpp"
 #include "game/modules/gameManager.hpp"
 #include "game/modules/jsonManager.hpp"
+#include "game/picture_file.hpp"
 #include "game/script.hpp"
 #include "menus/MenuScreens.hpp"
 
@@ -70,15 +71,6 @@ struct ScoreRecord {
   std::string facebook_id, full_name, total_score;
 };
 
-// A reply value as text: a text as it is, a whole number in its digits,
-// anything else as JSON.
-std::string asText(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_null()) return "";
-  return v.dump();
-}
 
 std::string pictureFile(const std::string& id) { return id + "_Small.jpg"; }
 
@@ -276,8 +268,8 @@ class HighScoresScreen final : public engine::Scene, public menus::ScoreClientHo
     if (decoded.is_object() && body != decoded.end() && body->is_array())
       for (const auto& r : *body) {
         if (!r.is_object()) continue;
-        Friend_Results.push_back({asText(r.value("facebook_id", json())), asText(r.value("full_name", json())),
-                                  asText(r.value("total_score", json()))});
+        Friend_Results.push_back({game::memberText(r, "facebook_id"), game::memberText(r, "full_name"),
+                                  game::memberText(r, "total_score")});
       }
     std::vector<FriendInfo> people = Friends;
     people.push_back({G_.USER->USER_INFO.fbID.value_or(""), G_.USER->USER_INFO.full_name.value_or("")});
