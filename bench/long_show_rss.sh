@@ -24,13 +24,15 @@ convert -size 1080x240 gradient:'#B125DE-#23C4E8' "$data/images/banner_up.png"
 convert -size 1080x240 gradient:'#23C4E8-#B125DE' "$data/images/banner_down.png"
 convert -size 900x900 gradient:'#FFC93C-#FF5C7A' "$data/images/picture1.png"
 
-# The show, in make_long.py's form, with short events.
-python3 - "$events" >"$data/show.xml" <<'PY'
+# The show, in make_long.py's form, with short events. Seconds: a question or
+# poll (long enough to be shown after the text before it), its results, a text.
+ask=12 show=4 say=4
+python3 - "$events" "$ask" "$show" "$say" >"$data/show.xml" <<'PY'
 import importlib.util, sys
 spec = importlib.util.spec_from_file_location("make_long", "tools/devserver/shows/make_long.py")
 m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
 n = int(sys.argv[1]); events = []; t = 20; q = 0
-ask, show, say = 12, 4, 4  # seconds: question or poll (long enough to be shown), its results, a text
+ask, show, say = (int(a) for a in sys.argv[2:5])
 for cycle in range(n // 3):
     first = 1000 + 3 * cycle + 1
     answers = [(f"answer{k}", f"Answer {k}", f"{first}{k}") for k in range(1, 5)]
@@ -58,18 +60,8 @@ server=$!
 for _ in $(seq 100); do grep -q "listening" "$data/devserver.log" 2>/dev/null && break; sleep 0.1; done
 # The demo's player signs in through the local identity provider (its
 # stand-in browser approves at once) and presses Play.
-python3 - settings/demo.json "http://127.0.0.1:$port" "$(realpath "$build/fakebrowser")" >"$data/settings.json" <<'PY'
-import json, sys
-settings = json.load(open(sys.argv[1]))
-base = sys.argv[2]
-settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = base
-settings.setdefault("social", {}).update(authorizeUrl=base + "/oauth/authorize", tokenUrl=base + "/oauth/token",
-                                         graphBase=base + "/graph/", browserCommand=[sys.argv[3]])
-settings["geo"] = dict(url=base)
-settings.setdefault("app", {})["debug"] = True  # the scripts of the build, nothing downloaded
-print(json.dumps(settings, indent=2))
-PY
-seconds=$((15 + 20 + events / 3 * (12 + 4 + 4) + 30))
+python3 tools/demo_settings.py "http://127.0.0.1:$port" "$(realpath "$build/fakebrowser")" --debug >"$data/settings.json"
+seconds=$((15 + 20 + events / 3 * (ask + show + say) + 30))
 "$build/launcher" --settings "$data/settings.json" --data "$data/app" --renderer offscreen \
   --run-for-ms $((seconds * 1000)) --screenshots "$data/shots" >"$data/launcher.log" 2>&1 &
 launcher=$!

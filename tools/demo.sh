@@ -88,27 +88,8 @@ port=${DEMO_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127
 # the bucket's keys made for this run and (below) the publisher's public key.
 # The file holds the bucket's secret: readable by this user alone.
 umask 077
-python3 - settings/demo.json "http://127.0.0.1:$port" "$browser" "$port" "$debug" >"$data/settings.json" <<'PY'
-import json, secrets, string, sys
-settings = json.load(open(sys.argv[1]))
-base, port = sys.argv[2], sys.argv[4]
-settings.setdefault("regions", {}).setdefault("IL", {})["hostName"] = base
-social = settings.setdefault("social", {})
-social.update(authorizeUrl=base + "/oauth/authorize", tokenUrl=base + "/oauth/token",
-              graphBase=base + "/graph/", browserCommand=[sys.argv[3]])
-settings.setdefault("push", {})["host"] = base
-if sys.argv[5]:
-    settings.setdefault("app", {})["debug"] = True
-else:
-    # The bucket is the host's first label: <bucket>.localhost resolves to loopback.
-    alphabet = string.ascii_uppercase + string.digits
-    settings["storage"] = dict(endpoint="http://localhost:" + port, globalEndpoint="http://localhost:" + port,
-                               bucket="showgame-demo", region="eu-west-2",
-                               accessKeyId="".join(secrets.choice(alphabet) for _ in range(20)),
-                               secretAccessKey=secrets.token_urlsafe(30)[:40])
-settings["geo"] = dict(url=base)  # the region is settled at every start
-print(json.dumps(settings, indent=2))
-PY
+python3 tools/demo_settings.py "http://127.0.0.1:$port" "$browser" ${debug:+--debug} >"$data/settings.json" ||
+  fail "the demo's settings could not be written"
 umask 022
 
 # The server reads the push service's key and app id from the settings too.
